@@ -1,0 +1,113 @@
+// The dialog window: construction, layout, the event table, Exit and teardown.
+
+#include "Dlg_Quillmere.h"
+
+#include <wx/button.h>
+#include <wx/fileconf.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
+
+// The identifiers are looked up by name; CreateControls() asks for the same
+// names and gets the same numbers.
+BEGIN_EVENT_TABLE(CDlg_Quillmere, wxDialog)
+EVT_BUTTON(XRCID("m_pBtnCancel"), CDlg_Quillmere::OnBtnCancel)
+END_EVENT_TABLE()
+
+CDlg_Quillmere::CDlg_Quillmere()
+    : m_pLabelOldFile(nullptr), m_pLabelNewFile(nullptr), m_pLabelSaveFile(nullptr),
+      m_pTextOldFileLoc(nullptr), m_pTextNewFileLoc(nullptr), m_pTextSaveFileLoc(nullptr),
+      m_pBtnOldFileLoc(nullptr), m_pBtnNewFileLoc(nullptr), m_pBtnSaveFileLoc(nullptr),
+      m_pBtnOK(nullptr), m_pBtnCancel(nullptr), m_pConfig(nullptr)
+{
+    Create(nullptr, wxID_ANY, "Merge Po file", wxDefaultPosition, wxDefaultSize,
+           wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog");
+    CreateControls();
+}
+
+CDlg_Quillmere::~CDlg_Quillmere()
+{
+    delete m_pConfig;
+    m_pConfig = nullptr;
+}
+
+void CDlg_Quillmere::CreateControls()
+{
+    const int ctrlFlags = wxALIGN_CENTER_VERTICAL | wxALL;
+    const int border = 5;
+
+    auto makeLabel = [this](const wxString& text)
+    {
+        auto* label = new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0,
+                                       "staticText");
+        label->Wrap(-1);
+        return label;
+    };
+    auto makeField = [this]()
+    {
+        return new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                              wxTE_READONLY, wxDefaultValidator, "text");
+    };
+    auto makeButton = [this](const char* idName, const wxString& text, long style)
+    {
+        return new wxButton(this, XRCID(idName), text, wxDefaultPosition, wxDefaultSize, style,
+                            wxDefaultValidator, "button");
+    };
+
+    // Creation order is also the Tab order.
+    m_pLabelOldFile = makeLabel("Old .po file :");
+    m_pLabelNewFile = makeLabel("New .po file :");
+    m_pLabelSaveFile = makeLabel("Output .po File:");
+    m_pTextOldFileLoc = makeField();
+    m_pTextNewFileLoc = makeField();
+    m_pTextSaveFileLoc = makeField();
+    m_pBtnOldFileLoc = makeButton("m_pBtnOldFileLoc", "...", wxBU_EXACTFIT);
+    m_pBtnNewFileLoc = makeButton("m_pBtnNewFileLoc", "...", wxBU_EXACTFIT);
+    m_pBtnSaveFileLoc = makeButton("m_pBtnSaveFileLoc", "...", wxBU_EXACTFIT);
+    m_pBtnOK = makeButton("m_pBtnOK", "Merge", 0);
+    m_pBtnCancel = makeButton("m_pBtnCancel", "Exit", 0);
+
+    // A column of three equally tall rows, one control in each.
+    auto makeColumn = [&](wxWindow* top, wxWindow* middle, wxWindow* bottom, int ctrlProportion)
+    {
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        for (wxWindow* ctrl : {top, middle, bottom})
+        {
+            auto* row = new wxBoxSizer(wxHORIZONTAL);
+            row->Add(ctrl, ctrlProportion, ctrlFlags, border);
+            column->Add(row, 1, wxEXPAND, 0);
+        }
+        return column;
+    };
+
+    auto* pathArea = new wxBoxSizer(wxHORIZONTAL);
+    pathArea->Add(makeColumn(m_pLabelOldFile, m_pLabelNewFile, m_pLabelSaveFile, 0), 5, wxEXPAND,
+                  0);
+    pathArea->Add(makeColumn(m_pTextOldFileLoc, m_pTextNewFileLoc, m_pTextSaveFileLoc, 1), 10,
+                  wxEXPAND, 0);
+    pathArea->Add(makeColumn(m_pBtnOldFileLoc, m_pBtnNewFileLoc, m_pBtnSaveFileLoc, 0), 1,
+                  wxEXPAND, 0);
+    pathArea->Add(0, 0, 1, wxEXPAND, 0);
+
+    auto* buttonBar = new wxBoxSizer(wxHORIZONTAL);
+    buttonBar->Add(0, 0, 1, wxEXPAND, 0);
+    buttonBar->Add(m_pBtnOK, 0, ctrlFlags, border);
+    buttonBar->Add(m_pBtnCancel, 0, ctrlFlags, border);
+    buttonBar->Add(0, 0, 1, wxEXPAND, 0);
+
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(pathArea, 3, wxEXPAND, 0);
+    top->Add(buttonBar, 1, wxEXPAND, 0);
+
+    SetSizer(top, true);
+    // Not fitted: the dialog keeps the framework's default size.
+    Layout();
+}
+
+// Exit closes like the title-bar close box, which ends the modal loop with
+// wxID_CANCEL.
+void CDlg_Quillmere::OnBtnCancel(wxCommandEvent& WXUNUSED(event))
+{
+    Close(false);
+}

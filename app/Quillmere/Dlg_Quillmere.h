@@ -1,0 +1,40 @@
+#ifndef DLG_QUILLMERE_H
+#define DLG_QUILLMERE_H
+
+#include <wx/dialog.h>
+
+class wxStaticText;
+class wxTextCtrl;
+class wxButton;
+class wxFileConfig;
+
+// The program's only window: three path rows (old, new and output catalog)
+// and the Merge and Exit buttons.
+class CDlg_Quillmere : public wxDialog
+{
+public:
+    CDlg_Quillmere();
+    virtual ~CDlg_Quillmere();
+
+    void CreateControls();
+
+    void OnBtnCancel(wxCommandEvent& event);
+
+    wxStaticText* m_pLabelOldFile;
+    wxStaticText* m_pLabelNewFile;
+    wxStaticText* m_pLabelSaveFile;
+    wxTextCtrl* m_pTextOldFileLoc;
+    wxTextCtrl* m_pTextNewFileLoc;
+    wxTextCtrl* m_pTextSaveFileLoc;
+    wxButton* m_pBtnOldFileLoc;
+    wxButton* m_pBtnNewFileLoc;
+    wxButton* m_pBtnSaveFileLoc;
+    wxButton* m_pBtnOK;
+    wxButton* m_pBtnCancel;
+    wxFileConfig* m_pConfig;
+
+private:
+    DECLARE_EVENT_TABLE()
+};
+
+#endif

@@ -1,0 +1,19 @@
+#include "QuillmereApp.h"
+#include "Dlg_Quillmere.h"
+
+IMPLEMENT_APP(CQuillmereApp)
+
+CQuillmereApp::~CQuillmereApp() {}
+
+// The base OnInit() is deliberately not called: the program takes no
+// command-line options, so arguments are ignored. Returning false means the
+// framework never enters a main loop and the process ends with status -1.
+bool CQuillmereApp::OnInit()
+{
+    {
+        CDlg_Quillmere dlg;
+        dlg.ShowModal();
+    } // destroyed here, so the paths are stored before the process ends
+
+    return false;
+}

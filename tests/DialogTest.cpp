@@ -1,0 +1,231 @@
+// The real dialog under the display: texts, identifiers, keyboard behaviour,
+// layout and the ways the modal loop ends.
+
+#include "Dlg_Quillmere.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stockitem.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
+
+#include <vector>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
+namespace
+{
+// Lets the display and the toolkit catch up with what a test just did.
+void Settle()
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        wxYield();
+        wxMilliSleep(20);
+    }
+}
+
+// What the window system does when the user clicks a button or the close box.
+void PressButton(wxButton* button)
+{
+#ifdef __WXGTK__
+    gtk_button_clicked(GTK_BUTTON(button->GetHandle()));
+#endif
+}
+
+void PressCloseBox(wxDialog* dialog)
+{
+#ifdef __WXGTK__
+    gtk_window_close(GTK_WINDOW(dialog->GetHandle()));
+#endif
+}
+
+// Puts the keyboard focus on a control, with the pointer over its window so
+// that the key presses of the real keyboard reach it.
+void FocusOn(wxWindow* window)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    window->SetFocus();
+    Settle();
+}
+} // namespace
+
+TEST(Dialog, ShowsTheTextsOfTheMergeDialog)
+{
+    CDlg_Quillmere dlg;
+    EXPECT_EQ(dlg.GetTitle(), "Merge Po file");
+    EXPECT_EQ(dlg.GetName(), "dialog");
+    EXPECT_TRUE(dlg.HasFlag(wxRESIZE_BORDER));
+    EXPECT_TRUE(dlg.HasFlag(wxCLOSE_BOX));
+
+    struct Label
+    {
+        wxStaticText* ctrl;
+        const char* text;
+    };
+    for (const Label& l : {Label{dlg.m_pLabelOldFile, "Old .po file :"},
+                           Label{dlg.m_pLabelNewFile, "New .po file :"},
+                           Label{dlg.m_pLabelSaveFile, "Output .po File:"}})
+    {
+        EXPECT_EQ(l.ctrl->GetLabel(), l.text);
+        EXPECT_EQ(l.ctrl->GetName(), "staticText");
+    }
+
+    for (wxTextCtrl* field : {dlg.m_pTextOldFileLoc, dlg.m_pTextNewFileLoc, dlg.m_pTextSaveFileLoc})
+    {
+        EXPECT_FALSE(field->IsEditable());
+        EXPECT_EQ(field->GetName(), "text");
+    }
+}
+
+TEST(Dialog, ButtonsUseTheirNamedIdentifiersNotStockOnes)
+{
+    CDlg_Quillmere dlg;
+    struct Button
+    {
+        wxButton* ctrl;
+        const char* idName;
+        const char* label;
+    };
+    const Button buttons[] = {
+        {dlg.m_pBtnOldFileLoc, "m_pBtnOldFileLoc", "..."},
+        {dlg.m_pBtnNewFileLoc, "m_pBtnNewFileLoc", "..."},
+        {dlg.m_pBtnSaveFileLoc, "m_pBtnSaveFileLoc", "..."},
+        {dlg.m_pBtnOK, "m_pBtnOK", "Merge"},
+        {dlg.m_pBtnCancel, "m_pBtnCancel", "Exit"},
+    };
+    for (const Button& b : buttons)
+    {
+        SCOPED_TRACE(b.idName);
+        EXPECT_EQ(b.ctrl->GetId(), XRCID(b.idName));
+        EXPECT_EQ(b.ctrl->GetLabel(), b.label);
+        EXPECT_EQ(b.ctrl->GetName(), "button");
+        EXPECT_FALSE(wxIsStockID(b.ctrl->GetId()));
+    }
+    EXPECT_EQ(dlg.FindWindow(wxID_OK), nullptr);
+    EXPECT_EQ(dlg.FindWindow(wxID_CANCEL), nullptr);
+}
+
+TEST(Dialog, TypingIntoAPathFieldChangesNothing)
+{
+    CDlg_Quillmere dlg;
+    // An ordinary field beside them shows that the typing really arrives.
+    auto* editable = new wxTextCtrl(&dlg, wxID_ANY);
+    dlg.GetSizer()->Insert(0, editable);
+    dlg.Layout();
+    dlg.Show();
+    Settle();
+
+    wxUIActionSimulator sim;
+    for (wxTextCtrl* field :
+         {editable, dlg.m_pTextOldFileLoc, dlg.m_pTextNewFileLoc, dlg.m_pTextSaveFileLoc})
+    {
+        FocusOn(field);
+        ASSERT_EQ(wxWindow::FindFocus(), field);
+        sim.Text("abc");
+        Settle();
+    }
+    EXPECT_EQ(editable->GetValue(), "abc");
+    EXPECT_EQ(dlg.m_pTextOldFileLoc->GetValue(), "");
+    EXPECT_EQ(dlg.m_pTextNewFileLoc->GetValue(), "");
+    EXPECT_EQ(dlg.m_pTextSaveFileLoc->GetValue(), "");
+    dlg.Hide();
+}
+
+TEST(Dialog, TabVisitsFieldsThenBrowseButtonsThenMergeAndExit)
+{
+    CDlg_Quillmere dlg;
+    dlg.Show();
+    Settle();
+    FocusOn(dlg.m_pTextOldFileLoc);
+    ASSERT_EQ(wxWindow::FindFocus(), dlg.m_pTextOldFileLoc);
+
+    const std::vector<wxWindow*> expected = {
+        dlg.m_pTextNewFileLoc, dlg.m_pTextSaveFileLoc, dlg.m_pBtnOldFileLoc,
+        dlg.m_pBtnNewFileLoc,  dlg.m_pBtnSaveFileLoc,  dlg.m_pBtnOK,
+        dlg.m_pBtnCancel,      dlg.m_pTextOldFileLoc,
+    };
+    wxUIActionSimulator sim;
+    std::vector<wxWindow*> visited;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        sim.Char(WXK_TAB);
+        Settle();
+        visited.push_back(wxWindow::FindFocus());
+    }
+    EXPECT_EQ(visited, expected);
+    dlg.Hide();
+}
+
+// Extra width goes 5 : 10 : 1 : 1 to labels, fields, buttons and the trailing
+// spacer, extra height 3 : 1 to the path area and the button bar; inside the
+// columns only the path fields stretch.
+TEST(Dialog, ResizingSharesTheExtraSpaceByProportion)
+{
+    CDlg_Quillmere dlg;
+    wxSizer* top = dlg.GetSizer();
+    wxSizer* pathArea = top->GetItem(size_t(0))->GetSizer();
+    ASSERT_NE(pathArea, nullptr);
+    ASSERT_EQ(pathArea->GetItemCount(), 4u);
+
+    struct Measure
+    {
+        std::vector<int> columns, areas, controls;
+    };
+    auto measureAt = [&](wxSize clientSize)
+    {
+        dlg.SetClientSize(clientSize);
+        dlg.Layout();
+        Measure m;
+        for (size_t i = 0; i < 4; ++i)
+            m.columns.push_back(pathArea->GetItem(i)->GetRect().width);
+        for (size_t i = 0; i < 2; ++i)
+            m.areas.push_back(top->GetItem(i)->GetRect().height);
+        for (wxWindow* w : {(wxWindow*)dlg.m_pLabelSaveFile, (wxWindow*)dlg.m_pTextOldFileLoc,
+                            (wxWindow*)dlg.m_pBtnNewFileLoc, (wxWindow*)dlg.m_pBtnOK})
+            m.controls.push_back(w->GetSize().x);
+        return m;
+    };
+
+    const Measure before = measureAt(wxSize(1020, 400));
+    const Measure after = measureAt(wxSize(1020 + 170, 400 + 200));
+
+    const int widthShare[] = {50, 100, 10, 10};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(after.columns[i] - before.columns[i], widthShare[i], 1) << "column " << i;
+    EXPECT_NEAR(after.areas[0] - before.areas[0], 150, 1);
+    EXPECT_NEAR(after.areas[1] - before.areas[1], 50, 1);
+
+    EXPECT_EQ(after.controls[0], before.controls[0]) << "label";
+    EXPECT_NEAR(after.controls[1] - before.controls[1], 100, 1) << "path field";
+    EXPECT_EQ(after.controls[2], before.controls[2]) << "browse button";
+    EXPECT_EQ(after.controls[3], before.controls[3]) << "Merge";
+}
+
+TEST(Dialog, ExitAndTheCloseBoxEndTheModalLoopWithCancel)
+{
+    struct Way
+    {
+        const char* name;
+        void (*act)(CDlg_Quillmere&);
+    };
+    const Way ways[] = {
+        {"Exit button", [](CDlg_Quillmere& d) { PressButton(d.m_pBtnCancel); }},
+        {"close box", [](CDlg_Quillmere& d) { PressCloseBox(&d); }},
+    };
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        CDlg_Quillmere dlg;
+        dlg.CallAfter([&dlg, &way] { way.act(dlg); });
+        EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
+        EXPECT_FALSE(dlg.IsShown());
+    }
+}
