@@ -2,6 +2,7 @@
 // layout and the ways the modal loop ends.
 
 #include "Dlg_Quillmere.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -15,37 +16,8 @@
 
 #include <vector>
 
-#ifdef __WXGTK__
-#include <gtk/gtk.h>
-#endif
-
 namespace
 {
-// Lets the display and the toolkit catch up with what a test just did.
-void Settle()
-{
-    for (int i = 0; i < 10; ++i)
-    {
-        wxYield();
-        wxMilliSleep(20);
-    }
-}
-
-// What the window system does when the user clicks a button or the close box.
-void PressButton(wxButton* button)
-{
-#ifdef __WXGTK__
-    gtk_button_clicked(GTK_BUTTON(button->GetHandle()));
-#endif
-}
-
-void PressCloseBox(wxDialog* dialog)
-{
-#ifdef __WXGTK__
-    gtk_window_close(GTK_WINDOW(dialog->GetHandle()));
-#endif
-}
-
 // Puts the keyboard focus on a control, with the pointer over its window so
 // that the key presses of the real keyboard reach it.
 void FocusOn(wxWindow* window)
@@ -148,9 +120,8 @@ TEST(Dialog, TabVisitsFieldsThenBrowseButtonsThenMergeAndExit)
     ASSERT_EQ(wxWindow::FindFocus(), dlg.m_pTextOldFileLoc);
 
     const std::vector<wxWindow*> expected = {
-        dlg.m_pTextNewFileLoc, dlg.m_pTextSaveFileLoc, dlg.m_pBtnOldFileLoc,
-        dlg.m_pBtnNewFileLoc,  dlg.m_pBtnSaveFileLoc,  dlg.m_pBtnOK,
-        dlg.m_pBtnCancel,      dlg.m_pTextOldFileLoc,
+        dlg.m_pTextNewFileLoc, dlg.m_pTextSaveFileLoc, dlg.m_pBtnOldFileLoc, dlg.m_pBtnNewFileLoc,
+        dlg.m_pBtnSaveFileLoc, dlg.m_pBtnOK,           dlg.m_pBtnCancel,     dlg.m_pTextOldFileLoc,
     };
     wxUIActionSimulator sim;
     std::vector<wxWindow*> visited;

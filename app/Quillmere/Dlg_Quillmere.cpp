@@ -12,6 +12,7 @@
 // The identifiers are looked up by name; CreateControls() asks for the same
 // names and gets the same numbers.
 BEGIN_EVENT_TABLE(CDlg_Quillmere, wxDialog)
+EVT_BUTTON(XRCID("m_pBtnOK"), CDlg_Quillmere::OnBtnOK)
 EVT_BUTTON(XRCID("m_pBtnCancel"), CDlg_Quillmere::OnBtnCancel)
 END_EVENT_TABLE()
 
@@ -86,8 +87,8 @@ void CDlg_Quillmere::CreateControls()
                   0);
     pathArea->Add(makeColumn(m_pTextOldFileLoc, m_pTextNewFileLoc, m_pTextSaveFileLoc, 1), 10,
                   wxEXPAND, 0);
-    pathArea->Add(makeColumn(m_pBtnOldFileLoc, m_pBtnNewFileLoc, m_pBtnSaveFileLoc, 0), 1,
-                  wxEXPAND, 0);
+    pathArea->Add(makeColumn(m_pBtnOldFileLoc, m_pBtnNewFileLoc, m_pBtnSaveFileLoc, 0), 1, wxEXPAND,
+                  0);
     pathArea->Add(0, 0, 1, wxEXPAND, 0);
 
     auto* buttonBar = new wxBoxSizer(wxHORIZONTAL);

@@ -16,9 +16,14 @@ public:
     CDlg_Quillmere();
     virtual ~CDlg_Quillmere();
 
+    // Window and layout (Dlg_Quillmere.cpp)
     void CreateControls();
 
     void OnBtnCancel(wxCommandEvent& event);
+
+    // Merging (Dlg_Quillmere_Merge.cpp)
+    bool DoMerge();
+    void OnBtnOK(wxCommandEvent& event);
 
     wxStaticText* m_pLabelOldFile;
     wxStaticText* m_pLabelNewFile;

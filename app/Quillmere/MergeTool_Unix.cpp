@@ -1,0 +1,322 @@
+// Running msgmerge on POSIX systems: posix_spawnp with its standard output
+// sent straight into a temporary file, so that the catalog never passes
+// through this program's memory.
+
+#include "MergeTool.h"
+
+#include <wx/evtloop.h>
+#include <wx/evtloopsrc.h>
+#include <wx/utils.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <random>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+wxString ErrorText(int err)
+{
+    return wxString(std::strerror(err));
+}
+
+std::string DirectoryOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A shell redirection writes through symbolic links; so do we, by replacing
+// the file the link finally points to rather than the link.
+bool FollowLinks(std::string& path, int& err)
+{
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::vector<char> target(st.st_size > 0 ? st.st_size + 1 : PATH_MAX);
+        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n < 0)
+        {
+            err = errno;
+            return false;
+        }
+        std::string next(target.data(), n);
+        path = next[0] == '/' ? next : DirectoryOf(path) + "/" + next;
+    }
+    err = ELOOP;
+    return false;
+}
+
+// A new file beside the output file that takes its place on Commit() and is
+// removed otherwise.
+class PendingOutput
+{
+public:
+    PendingOutput() = default;
+    PendingOutput(const PendingOutput&) = delete;
+    PendingOutput& operator=(const PendingOutput&) = delete;
+    ~PendingOutput()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        if (!m_tempPath.empty())
+            unlink(m_tempPath.c_str());
+    }
+
+    int Fd() const { return m_fd; }
+
+    // Checks what a redirection would check, and creates the temporary file.
+    bool Create(const std::string& outPath, int& err)
+    {
+        m_target = outPath;
+        if (!FollowLinks(m_target, err))
+            return false;
+
+        struct stat st;
+        m_targetExists = stat(m_target.c_str(), &st) == 0;
+        if (m_targetExists)
+        {
+            if (S_ISDIR(st.st_mode))
+                return Fail(EISDIR, err);
+            if (access(m_target.c_str(), W_OK) != 0)
+                return Fail(errno, err);
+            m_targetMode = st.st_mode & 07777;
+        }
+
+        // Created like a redirection creates a file: mode 0666 less the umask.
+        const std::string dir = DirectoryOf(m_target);
+        std::random_device seed;
+        std::mt19937 random(seed());
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            char name[32];
+            std::snprintf(name, sizeof name, "/.quillmere-%08x.tmp", unsigned(random()));
+            const std::string candidate = dir + name;
+            m_fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_fd >= 0)
+            {
+                m_tempPath = candidate;
+                return true;
+            }
+            if (errno != EEXIST)
+                return Fail(errno, err);
+        }
+        return Fail(EEXIST, err);
+    }
+
+    // Makes the written file the output file, atomically.
+    bool Commit(int& err)
+    {
+        if (m_targetExists && fchmod(m_fd, m_targetMode) != 0)
+            return Fail(errno, err);
+        if (fsync(m_fd) != 0)
+            return Fail(errno, err);
+        const int fd = m_fd;
+        m_fd = -1;
+        if (close(fd) != 0)
+            return Fail(errno, err);
+        if (rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+            return Fail(errno, err);
+        m_tempPath.clear();
+
+        // Make the rename itself durable; the output is in place either way.
+        const int dirFd = open(DirectoryOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0)
+        {
+            fsync(dirFd);
+            close(dirFd);
+        }
+        return true;
+    }
+
+private:
+    static bool Fail(int code, int& err)
+    {
+        err = code;
+        return false;
+    }
+
+    std::string m_target;
+    std::string m_tempPath;
+    bool m_targetExists = false;
+    mode_t m_targetMode = 0;
+    int m_fd = -1;
+};
+
+// Ends a nested event loop when the child's end of the exit pipe closes.
+class ExitWatcher : public wxEventLoopSourceHandler
+{
+public:
+    explicit ExitWatcher(wxEventLoopBase& loop) : m_loop(loop) {}
+    void OnReadWaiting() override { m_loop.Exit(); }
+    void OnWriteWaiting() override {}
+    void OnExceptionWaiting() override { m_loop.Exit(); }
+
+private:
+    wxEventLoopBase& m_loop;
+};
+
+// Waits until 'exitFd' reports end of file, keeping the program's windows
+// painted but closed to input, on this thread.
+void WaitForExit(int exitFd)
+{
+    wxWindowDisabler noInput;
+    wxBusyCursor busy;
+    wxGUIEventLoop loop;
+    ExitWatcher watcher(loop);
+    std::unique_ptr<wxEventLoopSource> source(
+        loop.AddSourceForFD(exitFd, &watcher, wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION));
+    if (source)
+        loop.Run();
+
+    char buf[16];
+    while (read(exitFd, buf, sizeof buf) != 0 && errno == EINTR)
+        ;
+}
+
+struct ToolRun
+{
+    enum Outcome
+    {
+        NotStarted,
+        Exited,
+        Signalled
+    } outcome = NotStarted;
+    int code = 0; // errno, exit status or signal number
+};
+
+ToolRun Spawn(const std::vector<std::string>& args, int outFd, int errFd)
+{
+    ToolRun run;
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    // The child holds the write end until it ends; then the read end sees end
+    // of file, which wakes the event loop without polling.
+    int exitPipe[2];
+    if (pipe2(exitPipe, O_CLOEXEC) != 0)
+    {
+        run.code = errno;
+        return run;
+    }
+    fcntl(exitPipe[1], F_SETFD, 0);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
+
+    pid_t pid = -1;
+    const int spawnErr = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(exitPipe[1]);
+
+    if (spawnErr == 0)
+    {
+        WaitForExit(exitPipe[0]);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+            ;
+        if (WIFSIGNALED(status))
+        {
+            run.outcome = ToolRun::Signalled;
+            run.code = WTERMSIG(status);
+        }
+        else
+        {
+            run.outcome = ToolRun::Exited;
+            run.code = WEXITSTATUS(status);
+        }
+    }
+    else
+        run.code = spawnErr;
+    close(exitPipe[0]);
+    return run;
+}
+
+std::string ReadErrors(FILE* errFile)
+{
+    std::string text(64 * 1024, '\0');
+    std::rewind(errFile);
+    text.resize(std::fread(&text[0], 1, text.size(), errFile));
+    return text;
+}
+} // namespace
+
+bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxString& outPath,
+                 wxString& reason)
+{
+    if (outPath.empty())
+    {
+        reason = "No output file is chosen.";
+        return false;
+    }
+
+    int err = 0;
+    PendingOutput output;
+    if (!output.Create(std::string(outPath.fn_str()), err))
+    {
+        reason = wxString::Format("The output file \"%s\" could not be written: %s.", outPath,
+                                  ErrorText(err));
+        return false;
+    }
+
+    std::unique_ptr<FILE, int (*)(FILE*)> errFile(std::tmpfile(), &std::fclose);
+    if (!errFile)
+    {
+        reason = "msgmerge could not be started: " + ErrorText(errno) + ".";
+        return false;
+    }
+    fcntl(fileno(errFile.get()), F_SETFD, FD_CLOEXEC);
+
+    // "--" keeps a catalog whose name starts with "-" from being read as an option.
+    const ToolRun run = Spawn({"msgmerge", "--no-fuzzy-matching", "--",
+                               std::string(oldPath.fn_str()), std::string(newPath.fn_str())},
+                              output.Fd(), fileno(errFile.get()));
+    switch (run.outcome)
+    {
+    case ToolRun::NotStarted:
+        reason = run.code == ENOENT
+                     ? wxString("msgmerge could not be found. Please install GNU gettext and "
+                                "make sure msgmerge is on the search path (PATH).")
+                     : "msgmerge could not be started: " + ErrorText(run.code) + ".";
+        return false;
+    case ToolRun::Signalled:
+        reason = wxString::Format("msgmerge was stopped by signal %d (%s).", run.code,
+                                  strsignal(run.code));
+        return false;
+    case ToolRun::Exited:
+        if (run.code != 0)
+        {
+            reason = ToolErrorsForUser(ReadErrors(errFile.get()));
+            if (reason.empty())
+                reason = wxString::Format("msgmerge ended with exit status %d.", run.code);
+            return false;
+        }
+        break;
+    }
+
+    if (!output.Commit(err))
+    {
+        reason = wxString::Format("The output file \"%s\" could not be written: %s.", outPath,
+                                  ErrorText(err));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,350 @@
+// Merging through the real dialog and the real msgmerge, on real files.
+
+#include "Dlg_Quillmere.h"
+#include "MergeTool.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/filefn.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+const char* const kFailed = "Merge failed, please check your file path and content.\n\n";
+
+// "Open" keeps its translation, "Save file" became "Save files" and stays
+// untranslated (no fuzzy guess), "Gone away" is obsolete.
+const char* const kOldPo = "msgid \"\"\nmsgstr \"\"\n"
+                           "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                           "msgid \"Open\"\nmsgstr \"Öffnen\"\n\n"
+                           "msgid \"Save file\"\nmsgstr \"Datei speichern\"\n\n"
+                           "msgid \"Gone away\"\nmsgstr \"Weg\"\n";
+const char* const kNewPo = "msgid \"\"\nmsgstr \"\"\n"
+                           "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                           "msgid \"Open\"\nmsgstr \"\"\n\n"
+                           "msgid \"Save files\"\nmsgstr \"\"\n";
+
+class MergeTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_oldCwd = wxGetCwd();
+        wxSetWorkingDirectory(dir.Path());
+    }
+    void TearDown() override { wxSetWorkingDirectory(m_oldCwd); }
+
+    // Fills the three fields and clicks Merge, as the user would.
+    void Merge(const wxString& oldPath, const wxString& newPath, const wxString& outPath)
+    {
+        dlg.m_pTextOldFileLoc->SetValue(oldPath);
+        dlg.m_pTextNewFileLoc->SetValue(newPath);
+        dlg.m_pTextSaveFileLoc->SetValue(outPath);
+        PressButton(dlg.m_pBtnOK);
+    }
+
+    void ExpectOneBox(const wxString& text)
+    {
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        const BoxRecorder::Box& box = boxes.boxes[0];
+        EXPECT_EQ(box.message, text);
+        EXPECT_EQ(box.caption, "Message");
+        EXPECT_EQ(box.style, wxOK | wxCENTRE | wxICON_INFORMATION);
+    }
+
+    TempDir dir;
+    CDlg_Quillmere dlg;
+    BoxRecorder boxes;
+
+private:
+    wxString m_oldCwd;
+};
+
+wxString U(const std::string& utf8)
+{
+    return wxString::FromUTF8(utf8);
+}
+} // namespace
+
+TEST_F(MergeTest, SmallCatalogMergesAsMsgmergeDoes)
+{
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    const std::string expected = ReferenceMerge(dir / "old.po", dir / "new.po");
+    ASSERT_NE(expected.find("msgid \"Open\"\nmsgstr \"Öffnen\""), std::string::npos);
+    ASSERT_NE(expected.find("msgid \"Save files\"\nmsgstr \"\""), std::string::npos);
+    ASSERT_EQ(expected.find("fuzzy"), std::string::npos);
+    ASSERT_NE(expected.find("#~ msgid \"Gone away\""), std::string::npos);
+
+    // The box may only appear once the output is complete.
+    std::string outAtBox;
+    boxes.onShow = [&] { outAtBox = ReadFile(dir / "out.po"); };
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+
+    ExpectOneBox("Finished");
+    EXPECT_EQ(outAtBox, expected);
+    EXPECT_EQ(ReadFile(dir / "out.po"), expected);
+    EXPECT_EQ(ReadFile(dir / "old.po"), kOldPo);
+    EXPECT_EQ(ReadFile(dir / "new.po"), kNewPo);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"new.po", "old.po", "out.po"}));
+}
+
+TEST_F(MergeTest, LargeCatalogMergesAsMsgmergeDoes)
+{
+    const CatalogPair catalogs = GenerateCatalogs(20000);
+    WriteFile(dir / "old.po", catalogs.oldCatalog);
+    WriteFile(dir / "new.po", catalogs.newCatalog);
+    WriteFile(dir / "out.po", "an older merge\n");
+
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+
+    ExpectOneBox("Finished");
+    EXPECT_TRUE(ReadFile(dir / "out.po") == ReferenceMerge(dir / "old.po", dir / "new.po"));
+}
+
+// Relative names, so that a name starting with "-" could pass for an option.
+TEST_F(MergeTest, PathsReachTheToolWholeWhateverTheyHold)
+{
+    struct Case
+    {
+        const char* what;
+        std::string oldName, newName, outName;
+    };
+    const Case cases[] = {
+        {"spaces", "old catalog.po", "new catalog.po", "merged catalog.po"},
+        {"quotes", "old \"q\".po", "new 'q'.po", "out \"q\".po"},
+        {"dollar and backticks", "$(touch pwned) old.po", "`touch pwned` new.po", "$HOME out.po"},
+        {"separators", "a;b&c|d%e% old.po", "x;y new.po", "o&p|q out.po"},
+        {"non-ASCII", "Übersetzung alt ñ.po", "日本語 new.po", "Ausgabe ö.po"},
+        {"option-like", "-o.po", "--help.po", "-out.po"},
+    };
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    const std::string expected = ReferenceMerge(dir / "old.po", dir / "new.po");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        boxes.boxes.clear();
+        WriteFile(dir / c.oldName, kOldPo);
+        WriteFile(dir / c.newName, kNewPo);
+
+        Merge(U(c.oldName), U(c.newName), U(c.outName));
+
+        ExpectOneBox("Finished");
+        EXPECT_EQ(ReadFile(dir / c.outName), expected);
+        EXPECT_EQ(ReadFile(dir / c.oldName), kOldPo);
+        EXPECT_EQ(ReadFile(dir / c.newName), kNewPo);
+        EXPECT_FALSE(Exists(dir / "pwned"));
+        EXPECT_EQ(dir.Names().size(), 5u);
+        for (const std::string& name : {c.oldName, c.newName, c.outName})
+            std::remove((dir / name).c_str());
+    }
+}
+
+TEST_F(MergeTest, OutputOverAnInputStillMergesEverything)
+{
+    struct Case
+    {
+        const char* what;
+        const char* outName;
+        const char* otherInput;
+        const char* otherContent;
+    };
+    for (const Case& c : {Case{"output = new", "new.po", "old.po", kOldPo},
+                          Case{"output = old", "old.po", "new.po", kNewPo}})
+    {
+        SCOPED_TRACE(c.what);
+        boxes.boxes.clear();
+        WriteFile(dir / "old.po", kOldPo);
+        WriteFile(dir / "new.po", kNewPo);
+        const std::string expected = ReferenceMerge(dir / "old.po", dir / "new.po");
+
+        Merge(dir / "old.po", dir / "new.po", dir / c.outName);
+
+        ExpectOneBox("Finished");
+        EXPECT_EQ(ReadFile(dir / c.outName), expected);
+        EXPECT_EQ(ReadFile(dir / c.otherInput), c.otherContent);
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"new.po", "old.po"}));
+    }
+}
+
+TEST_F(MergeTest, OutputThroughASymbolicLinkLandsWhereItPointsWithItsPermissions)
+{
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    ASSERT_EQ(mkdir((dir / "real").c_str(), 0755), 0);
+    WriteFile(dir / "real/target.po", "an older merge\n");
+    ASSERT_EQ(chmod((dir / "real/target.po").c_str(), 0640), 0);
+    ASSERT_EQ(symlink("real/target.po", (dir / "link.po").c_str()), 0);
+
+    Merge(dir / "old.po", dir / "new.po", dir / "link.po");
+
+    ExpectOneBox("Finished");
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "link.po").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile(dir / "real/target.po"), ReferenceMerge(dir / "old.po", dir / "new.po"));
+    ASSERT_EQ(stat((dir / "real/target.po").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(MergeTest, NewOutputGetsTheUsualPermissions)
+{
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    const mode_t oldMask = umask(022);
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+    umask(oldMask);
+
+    ExpectOneBox("Finished");
+    struct stat st;
+    ASSERT_EQ(stat((dir / "out.po").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
+{
+    const std::string precious = "translations nobody must lose\n";
+    // A msgmerge of our own, found first on the search path.
+    auto scriptedTool = [](const TempDir& d, const std::string& body)
+    {
+        mkdir((d / "bin").c_str(), 0755);
+        WriteFile(d / "bin/msgmerge", "#!/bin/sh\n" + body + "\n");
+        chmod((d / "bin/msgmerge").c_str(), 0755);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(const TempDir&)> setUp;
+        std::string oldName, newName, outName;
+        std::string reason;  // a part of what the box must say
+        bool ownBin = false; // search only the case's bin/ for msgmerge
+    };
+    const Case cases[] = {
+        {"all fields empty", nullptr, "", "", "", "No output file is chosen."},
+        {"missing input", nullptr, "missing.po", "new.po", "out.po",
+         "msgmerge: error while opening \"missing.po\" for reading: No such file or directory"},
+        {"invalid input",
+         [](const TempDir& d) { WriteFile(d / "bad.po", "msgid \"x\"\nmsgstr\n"); }, "bad.po",
+         "new.po", "out.po", "bad.po:3:1: syntax error\nmsgmerge: found 1 fatal error"},
+        {"output directory missing", nullptr, "old.po", "new.po", "nowhere/out.po",
+         "The output file \"nowhere/out.po\" could not be written: No such file or directory."},
+        {"output directory read-only",
+         [&](const TempDir& d)
+         {
+             mkdir((d / "locked").c_str(), 0755);
+             WriteFile(d / "locked/out.po", precious);
+         },
+         "old.po", "new.po", "locked/out.po",
+         "The output file \"locked/out.po\" could not be written: "},
+        {"output is a directory", [](const TempDir& d) { mkdir((d / "out").c_str(), 0755); },
+         "old.po", "new.po", "out",
+         "The output file \"out\" could not be written: Is a directory."},
+        {"msgmerge not on the search path",
+         [](const TempDir& d) { mkdir((d / "bin").c_str(), 0755); }, "old.po", "new.po", "out.po",
+         "msgmerge could not be found.", true},
+        {"msgmerge killed by a signal", [&](const TempDir& d) { scriptedTool(d, "kill -KILL $$"); },
+         "old.po", "new.po", "out.po", "msgmerge was stopped by signal 9 (Killed).", true},
+        {"msgmerge fails without a word", [&](const TempDir& d) { scriptedTool(d, "exit 3"); },
+         "old.po", "new.po", "out.po", "msgmerge ended with exit status 3.", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        wxSetWorkingDirectory(d.Path());
+        boxes.boxes.clear();
+        WriteFile(d / "old.po", kOldPo);
+        WriteFile(d / "new.po", kNewPo);
+        WriteFile(d / "out.po", precious);
+        if (c.setUp)
+            c.setUp(d);
+        const std::vector<std::string> before = d.Names();
+        {
+            std::unique_ptr<ReadOnlyDir> locked;
+            if (Exists(d / "locked"))
+                locked = std::make_unique<ReadOnlyDir>(d / "locked");
+            std::unique_ptr<ScopedEnv> path;
+            if (c.ownBin)
+                path = std::make_unique<ScopedEnv>("PATH", d / "bin");
+
+            Merge(U(c.oldName), U(c.newName), U(c.outName));
+        }
+
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_TRUE(boxes.boxes[0].message.StartsWith(kFailed)) << boxes.boxes[0].message;
+        EXPECT_NE(boxes.boxes[0].message.find(U(c.reason)), wxString::npos)
+            << boxes.boxes[0].message;
+        EXPECT_EQ(boxes.boxes[0].caption, "Message");
+        EXPECT_EQ(ReadFile(d / "old.po"), kOldPo);
+        EXPECT_EQ(ReadFile(d / "new.po"), kNewPo);
+        EXPECT_EQ(ReadFile(d / "out.po"), precious);
+        if (Exists(d / "locked"))
+        {
+            EXPECT_EQ(ReadFile(d / "locked/out.po"), precious);
+        }
+        EXPECT_EQ(d.Names(), before);
+    }
+}
+
+// A long merge must not freeze the window: the event loop keeps running, so
+// the dialog is painted, while input is refused.
+TEST_F(MergeTest, WindowsStayPaintedButDisabledWhileTheToolRuns)
+{
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    mkdir((dir / "bin").c_str(), 0755);
+    WriteFile(dir / "bin/msgmerge", "#!/bin/sh\nsleep 0.6\nexec /usr/bin/msgmerge \"$@\"\n");
+    chmod((dir / "bin/msgmerge").c_str(), 0755);
+    ScopedEnv path("PATH", dir / "bin" + ":/usr/bin:/bin");
+
+    dlg.Show();
+    Settle();
+    int ticks = 0, enabledTicks = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER,
+               [&](wxTimerEvent&)
+               {
+                   ++ticks;
+                   enabledTicks += dlg.IsEnabled();
+               });
+    timer.Start(50);
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+    timer.Stop();
+    dlg.Hide();
+
+    ExpectOneBox("Finished");
+    EXPECT_GE(ticks, 5);
+    EXPECT_EQ(enabledTicks, 0);
+    EXPECT_TRUE(dlg.IsEnabled());
+}
+
+TEST(ToolErrors, ProgressDotsAreDroppedAndLongListsCut)
+{
+    struct Case
+    {
+        std::string raw, shown;
+    };
+    std::string many;
+    for (int i = 1; i <= 15; ++i)
+        many += "x.po:" + std::to_string(i) + ": syntax error\n";
+    const Case cases[] = {
+        {"........ done.\n", ""},
+        {"...msgmerge: write error\n", "msgmerge: write error"},
+        {"msgmerge: error while opening \"a.po\" for reading: No such file or directory\n",
+         "msgmerge: error while opening \"a.po\" for reading: No such file or directory"},
+        {many, "x.po:1: syntax error\nx.po:2: syntax error\nx.po:3: syntax error\n"
+               "x.po:4: syntax error\nx.po:5: syntax error\nx.po:6: syntax error\n"
+               "x.po:7: syntax error\nx.po:8: syntax error\nx.po:9: syntax error\n"
+               "x.po:10: syntax error\nx.po:11: syntax error\nx.po:12: syntax error\n"
+               "(3 more lines)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ToolErrorsForUser(c.raw), U(c.shown)) << c.raw;
+}

@@ -1,0 +1,168 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "quillmere-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    m_path = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+}
+
+std::vector<std::string> TempDir::Names() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : m_name(name)
+{
+    const char* old = std::getenv(name);
+    m_had = old != nullptr;
+    if (m_had)
+        m_old = old;
+    setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_had)
+        setenv(m_name.c_str(), m_old.c_str(), 1);
+    else
+        unsetenv(m_name.c_str());
+}
+
+ReadOnlyDir::ReadOnlyDir(const std::string& path) : m_path(path)
+{
+    chmod(path.c_str(), 0555);
+    // Permission bits do not stop root; the immutable attribute does.
+    if (geteuid() == 0)
+    {
+        m_immutable = std::system(("chattr +i '" + path + "'").c_str()) == 0;
+        EXPECT_TRUE(m_immutable) << "chattr +i failed on " << path;
+    }
+}
+
+ReadOnlyDir::~ReadOnlyDir()
+{
+    if (m_immutable)
+        std::system(("chattr -i '" + m_path + "'").c_str());
+    chmod(m_path.c_str(), 0755);
+}
+
+void Settle()
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        wxYield();
+        wxMilliSleep(20);
+    }
+}
+
+void PressButton(wxButton* button)
+{
+#ifdef __WXGTK__
+    gtk_button_clicked(GTK_BUTTON(button->GetHandle()));
+#endif
+}
+
+void PressCloseBox(wxDialog* dialog)
+{
+#ifdef __WXGTK__
+    gtk_window_close(GTK_WINDOW(dialog->GetHandle()));
+#endif
+}
+
+int BoxRecorder::Enter(wxDialog* dialog)
+{
+    auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+    if (!box)
+    {
+        ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle().utf8_str();
+        return wxID_CANCEL;
+    }
+    boxes.push_back({box->GetMessage(), box->GetCaption(), box->GetMessageDialogStyle()});
+    if (onShow)
+        onShow();
+    return wxID_OK;
+}
+
+CatalogPair GenerateCatalogs(int messages)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n"
+                               "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    std::ostringstream oldPo, newPo;
+    oldPo << header;
+    newPo << header;
+    for (int i = 0; i < messages; ++i)
+    {
+        const std::string id = "Message number " + std::to_string(i) + " of the user interface";
+        oldPo << "#: src/ui" << i % 97 << ".cpp:" << i << "\nmsgid \"" << id
+              << "\"\nmsgstr \"Übersetzung Nummer " << i << "\"\n\n";
+        if (i % 10 == 3)
+            continue; // dropped from the new catalog: becomes obsolete
+        const std::string newId = i % 10 == 7 ? id + " (changed)" : id;
+        newPo << "#: src/ui" << i % 97 << ".cpp:" << i + 1 << "\nmsgid \"" << newId
+              << "\"\nmsgstr \"\"\n\n";
+    }
+    return {oldPo.str(), newPo.str()};
+}
+
+std::string ReferenceMerge(const std::string& oldPath, const std::string& newPath)
+{
+    TempDir dir;
+    fs::copy_file(oldPath, dir / "old.po");
+    fs::copy_file(newPath, dir / "new.po");
+    const std::string command = "cd '" + dir.Path() +
+                                "' && msgmerge --no-fuzzy-matching old.po new.po > out.po"
+                                " 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return ReadFile(dir / "out.po");
+}

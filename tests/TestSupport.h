@@ -1,0 +1,97 @@
+#ifndef TEST_SUPPORT_H
+#define TEST_SUPPORT_H
+
+#include <wx/modalhook.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class wxButton;
+class wxDialog;
+class wxWindow;
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it at the end of the test.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+    std::vector<std::string> Names() const; // sorted
+
+private:
+    std::string m_path;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const std::string& value);
+    ~ScopedEnv();
+
+private:
+    std::string m_name, m_old;
+    bool m_had;
+};
+
+// Makes a directory unwritable, also for root, until the object goes away.
+class ReadOnlyDir
+{
+public:
+    explicit ReadOnlyDir(const std::string& path);
+    ~ReadOnlyDir();
+
+private:
+    std::string m_path;
+    bool m_immutable = false;
+};
+
+// Lets the display and the toolkit catch up with what a test just did.
+void Settle();
+
+// What the window system does when the user clicks a button or the close box.
+void PressButton(wxButton* button);
+void PressCloseBox(wxDialog* dialog);
+
+// Records every message box instead of showing it, and answers OK.
+class BoxRecorder : public wxModalDialogHook
+{
+public:
+    struct Box
+    {
+        wxString message, caption;
+        long style;
+    };
+
+    BoxRecorder() { Register(); }
+    ~BoxRecorder() override { Unregister(); }
+
+    std::vector<Box> boxes;
+    std::function<void()> onShow; // runs while the box would be on screen
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+};
+
+// A pair of catalogs of about 'messages' messages: the new one keeps most
+// messages, changes some and adds others; the old one has them translated.
+struct CatalogPair
+{
+    std::string oldCatalog, newCatalog;
+};
+CatalogPair GenerateCatalogs(int messages);
+
+// What "msgmerge --no-fuzzy-matching OLD NEW > OUT" writes for these files.
+std::string ReferenceMerge(const std::string& oldPath, const std::string& newPath);
+
+#endif
