@@ -1,6 +1,8 @@
 #ifndef TEST_SUPPORT_H
 #define TEST_SUPPORT_H
 
+#include "Catalogs.h"
+
 #include <wx/modalhook.h>
 #include <wx/string.h>
 
@@ -82,14 +84,6 @@ protected:
     int Enter(wxDialog* dialog) override;
     void Exit(wxDialog*) override {}
 };
-
-// A pair of catalogs of about 'messages' messages: the new one keeps most
-// messages, changes some and adds others; the old one has them translated.
-struct CatalogPair
-{
-    std::string oldCatalog, newCatalog;
-};
-CatalogPair GenerateCatalogs(int messages);
 
 // What "msgmerge --no-fuzzy-matching OLD NEW > OUT" writes for these files.
 std::string ReferenceMerge(const std::string& oldPath, const std::string& newPath);

@@ -1,0 +1,127 @@
+// Times the program's merge (the Merge button's code path) against plain
+// "msgmerge --no-fuzzy-matching old new > out" through the shell, alternating
+// the two, and measures how much the program's peak memory grows on a large
+// merge.
+
+#include "Catalogs.h"
+#include "Dlg_Quillmere.h"
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+double Seconds(const std::function<void()>& run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+long StatusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::string(field).size());
+    return -1;
+}
+
+std::string Read(const std::string& path)
+{
+    std::ostringstream bytes;
+    bytes << std::ifstream(path, std::ios::binary).rdbuf();
+    return bytes.str();
+}
+
+void Write(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+        return 2;
+
+    char pattern[] = "/tmp/quillmere-bench-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    const std::string oldPo = dir + "/old.po", newPo = dir + "/new.po";
+    const std::string ourOut = dir + "/ours.po", shellOut = dir + "/shell.po";
+    const std::string shellCommand =
+        "msgmerge --no-fuzzy-matching " + oldPo + " " + newPo + " > " + shellOut + " 2>/dev/null";
+
+    auto* dlg = new CDlg_Quillmere;
+    dlg->m_pTextOldFileLoc->SetValue(oldPo);
+    dlg->m_pTextNewFileLoc->SetValue(newPo);
+    dlg->m_pTextSaveFileLoc->SetValue(ourOut);
+
+    std::printf("%9s %6s %12s %12s %8s\n", "messages", "runs", "program s", "msgmerge s", "ratio");
+    struct Size
+    {
+        int messages, runs;
+    };
+    for (const Size size : {Size{1000, 31}, Size{10000, 15}, Size{100000, 7}})
+    {
+        const CatalogPair catalogs = GenerateCatalogs(size.messages);
+        Write(oldPo, catalogs.oldCatalog);
+        Write(newPo, catalogs.newCatalog);
+
+        std::vector<double> ours, plain, ratios;
+        for (int i = 0; i < size.runs; ++i)
+        {
+            // Alternate which one goes first, so neither always gets a warm cache.
+            double a = 0, b = 0;
+            auto runOurs = [&] { a = Seconds([&] { dlg->DoMerge(); }); };
+            auto runPlain = [&] { b = Seconds([&] { std::system(shellCommand.c_str()); }); };
+            if (i % 2)
+                runOurs(), runPlain();
+            else
+                runPlain(), runOurs();
+            ours.push_back(a);
+            plain.push_back(b);
+            ratios.push_back(a / b);
+        }
+        std::printf("%9d %6d %12.4f %12.4f %8.3f\n", size.messages, size.runs, Median(ours),
+                    Median(plain), Median(ratios));
+        if (Read(ourOut) != Read(shellOut))
+            std::printf("  warning: the two outputs differ\n");
+    }
+
+    // Peak memory of this process during one more 100k merge. Writing 5 to
+    // clear_refs resets the peak (VmHWM) to the current resident size.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKb("VmRSS:");
+    dlg->DoMerge();
+    const long peak = StatusKb("VmHWM:");
+    std::printf("peak memory growth during a 100000-message merge: %ld kB (resident %ld kB "
+                "before, peak %ld kB)\n",
+                peak - before, before, peak);
+
+    dlg->Destroy();
+    std::system(("rm -rf " + dir).c_str());
+    wxEntryCleanup();
+    return 0;
+}
