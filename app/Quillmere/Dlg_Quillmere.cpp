@@ -12,6 +12,9 @@
 // The identifiers are looked up by name; CreateControls() asks for the same
 // names and gets the same numbers.
 BEGIN_EVENT_TABLE(CDlg_Quillmere, wxDialog)
+EVT_BUTTON(XRCID("m_pBtnOldFileLoc"), CDlg_Quillmere::OnBtnOldFileLoc)
+EVT_BUTTON(XRCID("m_pBtnNewFileLoc"), CDlg_Quillmere::OnBtnNewFileLoc)
+EVT_BUTTON(XRCID("m_pBtnSaveFileLoc"), CDlg_Quillmere::OnBtnSaveFileLoc)
 EVT_BUTTON(XRCID("m_pBtnOK"), CDlg_Quillmere::OnBtnOK)
 EVT_BUTTON(XRCID("m_pBtnCancel"), CDlg_Quillmere::OnBtnCancel)
 END_EVENT_TABLE()

@@ -21,6 +21,11 @@ public:
 
     void OnBtnCancel(wxCommandEvent& event);
 
+    // File choosers (Dlg_Quillmere_FileChoosers.cpp)
+    void OnBtnOldFileLoc(wxCommandEvent& event);
+    void OnBtnNewFileLoc(wxCommandEvent& event);
+    void OnBtnSaveFileLoc(wxCommandEvent& event);
+
     // Merging (Dlg_Quillmere_Merge.cpp)
     bool DoMerge();
     void OnBtnOK(wxCommandEvent& event);
@@ -39,6 +44,8 @@ public:
     wxFileConfig* m_pConfig;
 
 private:
+    void ChooseCatalog(wxTextCtrl* field, const wxString& message);
+
     DECLARE_EVENT_TABLE()
 };
 

@@ -1,0 +1,47 @@
+// The three "..." buttons: each picks its row's file in the platform's file
+// dialog, the only way the read-only path fields change.
+
+#include "Dlg_Quillmere.h"
+#include "Platform.h"
+
+#include <wx/filedlg.h>
+#include <wx/textctrl.h>
+
+namespace
+{
+// GTK takes the space before "*.po" as part of the pattern, and then neither
+// filters nor names the filter; the pattern therefore starts right after '|'.
+const char* const kCatalogWildcard = "Po files(*.po) |*.po";
+} // namespace
+
+void CDlg_Quillmere::OnBtnOldFileLoc(wxCommandEvent& WXUNUSED(event))
+{
+    ChooseCatalog(m_pTextOldFileLoc, "Select the old po file");
+}
+
+void CDlg_Quillmere::OnBtnNewFileLoc(wxCommandEvent& WXUNUSED(event))
+{
+    ChooseCatalog(m_pTextNewFileLoc, "Select the new po file");
+}
+
+// The output chooser does not look at the field: the output is usually a
+// file still to be named.
+void CDlg_Quillmere::OnBtnSaveFileLoc(wxCommandEvent& WXUNUSED(event))
+{
+    wxFileDialog dlg(this);
+    dlg.SetWildcard(kCatalogWildcard);
+    if (dlg.ShowModal() == wxID_OK)
+        m_pTextSaveFileLoc->SetValue(dlg.GetPath());
+}
+
+// Opens at the field's current path: its directory, with its name proposed.
+void CDlg_Quillmere::ChooseCatalog(wxTextCtrl* field, const wxString& message)
+{
+    const wxString path = field->GetValue();
+    wxFileDialog dlg(this, message, path.BeforeLast(kPathSeparator), path.AfterLast(kPathSeparator),
+                     wxFileSelectorDefaultWildcardStr, wxFD_OPEN, wxDefaultPosition,
+                     wxDefaultSize, "filedlg");
+    dlg.SetWildcard(kCatalogWildcard);
+    if (dlg.ShowModal() == wxID_OK)
+        field->SetValue(dlg.GetPath());
+}

@@ -1,0 +1,186 @@
+// The three "..." buttons and the file dialogs they open.
+
+#include "Dlg_Quillmere.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/textctrl.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
+namespace
+{
+// Records each file dialog as it opens and cancels it.
+class FileDialogRecorder : public wxModalDialogHook
+{
+public:
+    struct Opened
+    {
+        wxString message, directory, filename, wildcard;
+        long style;
+        bool filterKeepsCatalogsOnly;
+    };
+
+    FileDialogRecorder() { Register(); }
+    ~FileDialogRecorder() override { Unregister(); }
+
+    std::vector<Opened> opened;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* dlg = dynamic_cast<wxFileDialog*>(dialog);
+        if (!dlg)
+        {
+            ADD_FAILURE() << "unexpected dialog";
+            return wxID_CANCEL;
+        }
+        opened.push_back({dlg->GetMessage(), dlg->GetDirectory(), dlg->GetFilename(),
+                          dlg->GetWildcard(), dlg->GetWindowStyle(), FilterKeepsCatalogsOnly(dlg)});
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    // Asks the native dialog's own filter what it would show.
+    static bool FilterKeepsCatalogsOnly(wxFileDialog* dlg)
+    {
+#ifdef __WXGTK__
+        GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dlg->GetHandle()));
+        if (!filter || !gtk_file_filter_get_name(filter))
+            return false;
+        auto shows = [filter](const char* name)
+        {
+            GtkFileFilterInfo info = {};
+            info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+            info.display_name = name;
+            return gtk_file_filter_filter(filter, &info) != FALSE;
+        };
+        return shows("UIStrings.po") && shows("a b.po") && !shows("notes.txt") &&
+               !shows("UIStrings.po.bak");
+#else
+        (void)dlg;
+        return true;
+#endif
+    }
+};
+
+const char* const kWildcard = "Po files(*.po) |*.po";
+} // namespace
+
+TEST(FileChooser, OldAndNewOpenAtTheFieldsPathAndCancelKeepsIt)
+{
+    struct Case
+    {
+        const char* text;
+        const char* directory;
+        const char* filename;
+    };
+    const Case cases[] = {
+        {"/home/ann/po/de/UIStrings.po", "/home/ann/po/de", "UIStrings.po"},
+        {"UIStrings.po", "", "UIStrings.po"},
+        {"/name.po", "", "name.po"},
+        {"", "", ""},
+    };
+    CDlg_Quillmere dlg;
+    struct Row
+    {
+        wxTextCtrl* field;
+        wxButton* button;
+        const char* message;
+    };
+    for (const Row& row :
+         {Row{dlg.m_pTextOldFileLoc, dlg.m_pBtnOldFileLoc, "Select the old po file"},
+          Row{dlg.m_pTextNewFileLoc, dlg.m_pBtnNewFileLoc, "Select the new po file"}})
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(row.message) + ", field \"" + c.text + "\"");
+            FileDialogRecorder recorder;
+            row.field->SetValue(c.text);
+            PressButton(row.button);
+
+            ASSERT_EQ(recorder.opened.size(), 1u);
+            const auto& opened = recorder.opened[0];
+            EXPECT_EQ(opened.message, row.message);
+            EXPECT_EQ(opened.directory, c.directory);
+            EXPECT_EQ(opened.filename, c.filename);
+            EXPECT_EQ(opened.wildcard, kWildcard);
+            EXPECT_EQ(opened.style, wxFD_OPEN);
+            EXPECT_TRUE(opened.filterKeepsCatalogsOnly);
+            EXPECT_EQ(row.field->GetValue(), c.text);
+        }
+    }
+}
+
+TEST(FileChooser, OutputOpensPlainWhateverTheFieldHoldsAndCancelKeepsIt)
+{
+    CDlg_Quillmere dlg;
+    for (const char* text : {"/home/ann/po/de/UIStrings.po", "UIStrings.po", ""})
+    {
+        SCOPED_TRACE(text);
+        FileDialogRecorder recorder;
+        dlg.m_pTextSaveFileLoc->SetValue(text);
+        PressButton(dlg.m_pBtnSaveFileLoc);
+
+        ASSERT_EQ(recorder.opened.size(), 1u);
+        const auto& opened = recorder.opened[0];
+        EXPECT_EQ(opened.message, "Select a file");
+        EXPECT_EQ(opened.directory, "");
+        EXPECT_EQ(opened.filename, "");
+        EXPECT_EQ(opened.wildcard, kWildcard);
+        EXPECT_EQ(opened.style, wxFD_OPEN);
+        EXPECT_TRUE(opened.filterKeepsCatalogsOnly);
+        EXPECT_EQ(dlg.m_pTextSaveFileLoc->GetValue(), text);
+    }
+}
+
+// The real native dialog: the user types a path and presses Return.
+TEST(FileChooser, ThePathTypedIntoTheDialogReplacesTheField)
+{
+    TempDir dir;
+    WriteFile(dir / "old catalog.po", "");
+    WriteFile(dir / "new.po", "");
+    CDlg_Quillmere dlg;
+    dlg.Show();
+    Settle();
+
+    struct Row
+    {
+        wxTextCtrl* field;
+        wxButton* button;
+        const char* title;
+        std::string chosen;
+    };
+    const Row rows[] = {
+        {dlg.m_pTextOldFileLoc, dlg.m_pBtnOldFileLoc, "Select the old po file",
+         dir / "old catalog.po"},
+        {dlg.m_pTextNewFileLoc, dlg.m_pBtnNewFileLoc, "Select the new po file", dir / "new.po"},
+        {dlg.m_pTextSaveFileLoc, dlg.m_pBtnSaveFileLoc, "Select a file", dir / "not yet.po"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.title);
+        row.field->SetValue("/somewhere/else.po");
+        const std::string script = SOURCE_DIR "/type_into_file_dialog.sh";
+        const char* argv[] = {script.c_str(), row.title, row.chosen.c_str(), nullptr};
+        pid_t typist;
+        ASSERT_EQ(
+            posix_spawn(&typist, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        PressButton(row.button);
+        int status = -1;
+        waitpid(typist, &status, 0);
+        EXPECT_EQ(status, 0) << "the file dialog did not close on Return";
+        EXPECT_EQ(row.field->GetValue(), wxString::FromUTF8(row.chosen));
+    }
+    dlg.Hide();
+}
