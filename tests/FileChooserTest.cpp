@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -75,6 +76,41 @@ private:
 };
 
 const char* const kWildcard = "Po files(*.po) |*.po";
+
+// Lets file dialogs open for real, but cancels one still open after half a
+// minute, so that a lost key press fails the test instead of hanging it.
+class FileDialogWatchdog : public wxModalDialogHook
+{
+public:
+    FileDialogWatchdog()
+    {
+        m_timer.Bind(wxEVT_TIMER,
+                     [this](wxTimerEvent&)
+                     {
+                         if (m_dialog)
+                             m_dialog->EndModal(wxID_CANCEL);
+                     });
+        Register();
+    }
+    ~FileDialogWatchdog() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        m_dialog = dialog;
+        m_timer.StartOnce(30000);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        m_timer.Stop();
+        m_dialog = nullptr;
+    }
+
+private:
+    wxTimer m_timer;
+    wxDialog* m_dialog = nullptr;
+};
 } // namespace
 
 TEST(FileChooser, OldAndNewOpenAtTheFieldsPathAndCancelKeepsIt)
@@ -153,6 +189,7 @@ TEST(FileChooser, ThePathTypedIntoTheDialogReplacesTheField)
     CDlg_Quillmere dlg;
     dlg.Show();
     Settle();
+    FileDialogWatchdog watchdog;
 
     struct Row
     {

@@ -1,18 +1,33 @@
 #!/bin/sh
-# Types a path into the file dialog titled $1 as a user would (Ctrl+L, the
-# path, Return). If the dialog is still open afterwards, cancels it with
-# Escape so that the test fails instead of hanging.
+# Chooses a path in the file dialog titled $1 as a user would: Ctrl+L, the
+# path, Return. Tries again if the keys came too early for the dialog; if it
+# is still open after that, cancels it with Escape and fails, so that the
+# test fails instead of hanging.
 title=$1 path=$2
-win=$(xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
-sleep 0.5
-xdotool windowfocus --sync "$win" key ctrl+l
-sleep 0.3
-xdotool type --delay 15 "$path"
-sleep 0.5
-xdotool key Return
-for _ in $(seq 50); do
-    xdotool search --onlyvisible --name "^$title\$" >/dev/null || exit 0
-    sleep 0.1
+
+open() { xdotool search --onlyvisible --name "^$title\$" >/dev/null; }
+gone_within() { # tenths of a second
+    for _ in $(seq "$1"); do
+        open || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null
+for attempt in 1 2 3; do
+    sleep 1
+    win=$(xdotool search --onlyvisible --name "^$title\$" | tail -n 1)
+    [ -n "$win" ] || exit 0
+    xdotool windowfocus --sync "$win"
+    echo "attempt $attempt: window $win, focus $(xdotool getwindowfocus)" >&2
+    xdotool key --window "$win" ctrl+l
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 15 "$path"
+    sleep 0.3
+    xdotool key Return
+    gone_within 30 && exit 0
 done
-xdotool windowfocus "$win" key Escape
+xdotool key Escape
 exit 1
