@@ -7,8 +7,15 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Readable wxString values in test failure messages.
+inline void PrintTo(const wxString& s, std::ostream* os)
+{
+    *os << '"' << s.utf8_str() << '"';
+}
 
 class wxButton;
 class wxDialog;
