@@ -99,15 +99,16 @@ TEST(Dialog, TypingIntoAPathFieldChangesNothing)
     for (wxTextCtrl* field :
          {editable, dlg.m_pTextOldFileLoc, dlg.m_pTextNewFileLoc, dlg.m_pTextSaveFileLoc})
     {
+        field->SetValue("/po/x.po");
         FocusOn(field);
         ASSERT_EQ(wxWindow::FindFocus(), field);
         sim.Text("abc");
         Settle();
     }
-    EXPECT_EQ(editable->GetValue(), "abc");
-    EXPECT_EQ(dlg.m_pTextOldFileLoc->GetValue(), "");
-    EXPECT_EQ(dlg.m_pTextNewFileLoc->GetValue(), "");
-    EXPECT_EQ(dlg.m_pTextSaveFileLoc->GetValue(), "");
+    EXPECT_NE(editable->GetValue(), "/po/x.po");
+    EXPECT_EQ(dlg.m_pTextOldFileLoc->GetValue(), "/po/x.po");
+    EXPECT_EQ(dlg.m_pTextNewFileLoc->GetValue(), "/po/x.po");
+    EXPECT_EQ(dlg.m_pTextSaveFileLoc->GetValue(), "/po/x.po");
     dlg.Hide();
 }
 

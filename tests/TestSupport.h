@@ -40,6 +40,14 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 
+// Where the dialog under test believes its executable is: a fresh directory
+// for each test. TestXdgDir() is the only directory in XDG_CONFIG_DIRS.
+const std::string& TestAppDir();
+std::string TestXdgDir();
+
+// Errors and warnings logged during the current test.
+std::vector<wxString>& LoggedErrors();
+
 // Sets an environment variable for the life of the object.
 class ScopedEnv
 {

@@ -1,12 +1,73 @@
 // Starts wxWidgets without a main loop, so that tests can create real windows
-// and run their modal loops, then runs the tests.
+// and run their modal loops, then runs the tests. Each test gets a directory
+// of its own to stand for the executable's directory (where the dialog keeps
+// its settings file) and an empty XDG configuration directory.
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/apptrait.h>
 #include <wx/init.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+
+#include <memory>
+#include <sys/stat.h>
 
 namespace
 {
+std::unique_ptr<TempDir> g_appDir;
+
+class TestPaths : public wxStandardPaths
+{
+public:
+    wxString GetExecutablePath() const override
+    {
+        return wxString::FromUTF8(TestAppDir() + "/Quillmere");
+    }
+    wxString GetDataDir() const override { return wxString::FromUTF8(TestAppDir()); }
+};
+
+class TestTraits : public wxGUIAppTraits
+{
+public:
+    wxStandardPaths& GetStandardPaths() override
+    {
+        static TestPaths paths;
+        return paths;
+    }
+};
+
+class TestApp : public wxApp
+{
+public:
+    wxAppTraits* CreateTraits() override { return new TestTraits; }
+};
+
+// Errors go to the list the tests check; a message box would block the run.
+class RecordingLog : public wxLog
+{
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override
+    {
+        if (level <= wxLOG_Warning)
+            LoggedErrors().push_back(msg);
+    }
+};
+
+class PerTestSetting : public testing::EmptyTestEventListener
+{
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        g_appDir = std::make_unique<TempDir>();
+        mkdir(TestXdgDir().c_str(), 0755);
+        setenv("XDG_CONFIG_DIRS", TestXdgDir().c_str(), 1);
+        LoggedErrors().clear();
+    }
+    void OnTestEnd(const testing::TestInfo&) override { g_appDir.reset(); }
+};
+
 // An assert dialog would hang a headless run: fail the current test instead.
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                   const wxString& msg)
@@ -16,14 +77,32 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 }
 } // namespace
 
+const std::string& TestAppDir()
+{
+    return g_appDir->Path();
+}
+
+std::string TestXdgDir()
+{
+    return TestAppDir() + "/xdg";
+}
+
+std::vector<wxString>& LoggedErrors()
+{
+    static std::vector<wxString> errors;
+    return errors;
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new PerTestSetting);
 
-    wxApp::SetInstance(new wxApp);
+    wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
         return 2;
     wxSetAssertHandler(FailOnAssert);
+    delete wxLog::SetActiveTarget(new RecordingLog);
 
     const int result = RUN_ALL_TESTS();
     wxEntryCleanup();

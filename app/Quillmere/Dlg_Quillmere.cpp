@@ -28,12 +28,14 @@ CDlg_Quillmere::CDlg_Quillmere()
     Create(nullptr, wxID_ANY, "Merge Po file", wxDefaultPosition, wxDefaultSize,
            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog");
     CreateControls();
+    InitPathSettings();
 }
 
+// The paths are stored while the fields still exist.
 CDlg_Quillmere::~CDlg_Quillmere()
 {
-    delete m_pConfig;
-    m_pConfig = nullptr;
+    if (m_pConfig)
+        SavePathsToConfig();
 }
 
 void CDlg_Quillmere::CreateControls()

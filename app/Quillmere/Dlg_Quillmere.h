@@ -30,6 +30,14 @@ public:
     bool DoMerge();
     void OnBtnOK(wxCommandEvent& event);
 
+    // Path settings (Dlg_Quillmere_Paths.cpp)
+    bool GetInstallPath(wxString& path);
+    void SetDefaultPaths();
+    void LoadPathsFromConfig();
+    void InitPaths();
+    void InitPathSettings();
+    void SavePathsToConfig();
+
     wxStaticText* m_pLabelOldFile;
     wxStaticText* m_pLabelNewFile;
     wxStaticText* m_pLabelSaveFile;

@@ -39,8 +39,8 @@ void CDlg_Quillmere::ChooseCatalog(wxTextCtrl* field, const wxString& message)
 {
     const wxString path = field->GetValue();
     wxFileDialog dlg(this, message, path.BeforeLast(kPathSeparator), path.AfterLast(kPathSeparator),
-                     wxFileSelectorDefaultWildcardStr, wxFD_OPEN, wxDefaultPosition,
-                     wxDefaultSize, "filedlg");
+                     wxFileSelectorDefaultWildcardStr, wxFD_OPEN, wxDefaultPosition, wxDefaultSize,
+                     "filedlg");
     dlg.SetWildcard(kCatalogWildcard);
     if (dlg.ShowModal() == wxID_OK)
         field->SetValue(dlg.GetPath());

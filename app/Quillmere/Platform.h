@@ -1,7 +1,7 @@
 #ifndef PLATFORM_H
 #define PLATFORM_H
 
-#include <wx/defs.h>
+#include <wx/string.h>
 
 // The separator the program writes between directories and names, and splits
 // paths on. Nothing else about paths is normalised.
@@ -10,5 +10,24 @@ constexpr wxChar kPathSeparator = '\\';
 #else
 constexpr wxChar kPathSeparator = '/';
 #endif
+
+// The directory of the running executable, without a trailing separator.
+wxString GetAppDir();
+
+// The product's installation record: the registry key
+// HKEY_LOCAL_MACHINE\Software\Norvex on Windows; elsewhere the first
+// Norvex.conf in the XDG configuration directories. Read only.
+class InstallRecord
+{
+public:
+    InstallRecord();
+    bool Exists() const;
+    // Reads INSTALL_PATH into 'dir'; on failure shows the error to the user
+    // and leaves 'dir' as it was.
+    bool ReadInstallPath(wxString& dir) const;
+
+private:
+    wxString m_location;
+};
 
 #endif

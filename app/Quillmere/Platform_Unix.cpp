@@ -1,0 +1,58 @@
+#include "Platform.h"
+
+#include <wx/fileconf.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+#include <wx/tokenzr.h>
+#include <wx/utils.h>
+#include <wx/wfstream.h>
+
+// On Linux GetDataDir() names a share directory; the settings live beside the
+// executable itself, which the framework finds through /proc/self/exe, so a
+// program started through a symbolic link gets the real executable's directory.
+wxString GetAppDir()
+{
+    return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+}
+
+// XDG base-directory rules: the directories in XDG_CONFIG_DIRS, most important
+// first, /etc/xdg when it is unset or empty.
+InstallRecord::InstallRecord()
+{
+    wxString dirs;
+    if (!wxGetEnv("XDG_CONFIG_DIRS", &dirs) || dirs.empty())
+        dirs = "/etc/xdg";
+    wxStringTokenizer tokens(dirs, ":", wxTOKEN_STRTOK);
+    while (tokens.HasMoreTokens())
+    {
+        const wxString candidate = tokens.GetNextToken() + "/Norvex.conf";
+        if (wxFileExists(candidate))
+        {
+            m_location = candidate;
+            break;
+        }
+    }
+}
+
+bool InstallRecord::Exists() const
+{
+    return !m_location.empty();
+}
+
+bool InstallRecord::ReadInstallPath(wxString& dir) const
+{
+    {
+        wxLogNull quiet; // the one error worth showing is the one below
+        wxFileInputStream in(m_location);
+        if (in.IsOk())
+        {
+            wxFileConfig record(in);
+            if (record.Read("INSTALL_PATH", &dir))
+                return true;
+        }
+    }
+    wxLogError("Can't read value of '%s'", m_location + ": INSTALL_PATH");
+    return false;
+}

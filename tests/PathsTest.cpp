@@ -1,0 +1,205 @@
+// Default paths, the installation record and the settings file.
+
+#include "Dlg_Quillmere.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/textctrl.h>
+
+#include <cstdio>
+#include <memory>
+#include <sys/stat.h>
+
+namespace
+{
+std::string AppFile(const std::string& name)
+{
+    return TestAppDir() + "/" + name;
+}
+std::string Record()
+{
+    return TestXdgDir() + "/Norvex.conf";
+}
+wxString U(const std::string& utf8)
+{
+    return wxString::FromUTF8(utf8);
+}
+
+struct Fields
+{
+    wxString oldPath, newPath, savePath;
+    bool operator==(const Fields& o) const
+    {
+        return oldPath == o.oldPath && newPath == o.newPath && savePath == o.savePath;
+    }
+};
+
+void PrintTo(const Fields& f, std::ostream* os)
+{
+    *os << "{old \"" << f.oldPath.utf8_str() << "\", new \"" << f.newPath.utf8_str()
+        << "\", output \"" << f.savePath.utf8_str() << "\"}";
+}
+
+// What a fresh dialog shows; destroying it stores the fields again.
+Fields Shown()
+{
+    CDlg_Quillmere dlg;
+    return {dlg.m_pTextOldFileLoc->GetValue(), dlg.m_pTextNewFileLoc->GetValue(),
+            dlg.m_pTextSaveFileLoc->GetValue()};
+}
+
+void Store(const Fields& f)
+{
+    CDlg_Quillmere dlg;
+    dlg.m_pTextOldFileLoc->SetValue(f.oldPath);
+    dlg.m_pTextNewFileLoc->SetValue(f.newPath);
+    dlg.m_pTextSaveFileLoc->SetValue(f.savePath);
+}
+
+const char* const kSuffix = "/Client/Vantorel/language/zz_UD/";
+} // namespace
+
+TEST(Paths, FirstRunShowsTheDefaults)
+{
+    struct Case
+    {
+        const char* what;
+        const char* record; // nullptr: no record at all
+        std::string oldPath;
+        bool error;
+    };
+    const Case cases[] = {
+        {"record present", "INSTALL_PATH=/opt/Norvex Suite\n",
+         std::string("/opt/Norvex Suite") + kSuffix + "UIStrings.po", false},
+        {"no record", nullptr, "UIStrings.po", false},
+        {"directory ending in a separator", "INSTALL_PATH=/opt/norvex/\n",
+         std::string("/opt/norvex/") + kSuffix + "UIStrings.po", false},
+        {"record without a readable value", "OTHER=1\n[Group]\nINSTALL_PATH=/not/at/root\n",
+         std::string(kSuffix) + "UIStrings.po", true},
+    };
+    const wxString besideProgram = U(AppFile("UIStrings.po"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::remove(Record().c_str());
+        std::remove(AppFile("Quillmere.ini").c_str());
+        LoggedErrors().clear();
+        if (c.record)
+            WriteFile(Record(), c.record);
+
+        EXPECT_EQ(Shown(), (Fields{U(c.oldPath), besideProgram, besideProgram}));
+        if (c.error)
+        {
+            ASSERT_FALSE(LoggedErrors().empty());
+            EXPECT_EQ(LoggedErrors()[0], U("Can't read value of '" + Record() + ": INSTALL_PATH'"));
+        }
+        else
+            EXPECT_TRUE(LoggedErrors().empty());
+    }
+}
+
+TEST(Paths, TheRecordIsTheFirstNorvexConfAlongXdgConfigDirs)
+{
+    for (const char* dir : {"a", "b", "c"})
+        mkdir(AppFile(dir).c_str(), 0755);
+    WriteFile(AppFile("b/Norvex.conf"), "INSTALL_PATH=/from/b\n");
+    WriteFile(AppFile("c/Norvex.conf"), "INSTALL_PATH=/from/c\n");
+    ScopedEnv dirs("XDG_CONFIG_DIRS", AppFile("a") + ":" + AppFile("b") + ":" + AppFile("c"));
+
+    EXPECT_EQ(Shown().oldPath, U(std::string("/from/b") + kSuffix + "UIStrings.po"));
+}
+
+TEST(Paths, ClosingWritesTheThreeEntriesInOrder)
+{
+    Shown();
+    const std::string besideProgram = AppFile("UIStrings.po");
+    EXPECT_EQ(ReadFile(AppFile("Quillmere.ini")), "OldPath=UIStrings.po\nNewPath=" + besideProgram +
+                                                      "\nSavePath=" + besideProgram + "\n");
+}
+
+TEST(Paths, StoredPathsReadBackExactly)
+{
+    const Fields cases[] = {
+        {"C:\\Norvex\\Client\\de\\UIStrings.po", "\\\\server\\share\\new.po", "D:\\out\\"},
+        {" leading space.po", "trailing space.po ", "\"quoted\" and 'single'.po"},
+        {U("/home/zoë/Übersetzungen/日本語.po"), "tab\there.po", "a=b;c#[d].po"},
+        {"", "", ""},
+    };
+    struct stat before = {}, after = {};
+    for (const Fields& f : cases)
+    {
+        Store(f);
+        stat(AppFile("Quillmere.ini").c_str(), &before);
+        EXPECT_EQ(Shown(), f);
+
+        // Rewritten through a new file renamed over the old one, never in place.
+        Store({"x", "y", "z"});
+        stat(AppFile("Quillmere.ini").c_str(), &after);
+        EXPECT_NE(before.st_ino, after.st_ino);
+    }
+}
+
+TEST(Paths, SettingsFilesAsTheyMayBeFound)
+{
+    const wxString besideProgram = U(AppFile("UIStrings.po"));
+    struct Case
+    {
+        const char* what;
+        std::string ini; // empty: the settings file is a directory
+        Fields shown;
+        std::string storedAfter;
+    };
+    const Case cases[] = {
+        {"only OldPath",
+         "OldPath=/po/old.po\n",
+         {"/po/old.po", "", ""},
+         "OldPath=/po/old.po\nNewPath=\nSavePath=\n"},
+        {"UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBFOldPath=/ü/alt.po\nNewPath=/ü/neu.po\nSavePath=/ü/aus.po\n",
+         {U("/ü/alt.po"), U("/ü/neu.po"), U("/ü/aus.po")},
+         ""},
+        {"other entries",
+         "[Window]\nx=1\n\nOldPath=/a.po\nNewPath=/b.po\nSavePath=/c.po\n",
+         {"/a.po", "/b.po", "/c.po"},
+         ""},
+        {"a directory", "", {"UIStrings.po", besideProgram, besideProgram}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LoggedErrors().clear();
+        if (c.ini.empty())
+            mkdir(AppFile("Quillmere.ini").c_str(), 0755);
+        else
+            WriteFile(AppFile("Quillmere.ini"), c.ini);
+
+        EXPECT_EQ(Shown(), c.shown);
+        if (!c.storedAfter.empty())
+            EXPECT_EQ(ReadFile(AppFile("Quillmere.ini")), c.storedAfter);
+        if (c.ini.empty())
+        {
+            EXPECT_FALSE(LoggedErrors().empty()) << "the failed write must be reported";
+            rmdir(AppFile("Quillmere.ini").c_str());
+        }
+        else
+        {
+            EXPECT_TRUE(LoggedErrors().empty());
+            EXPECT_EQ(Shown(), c.shown) << "read again after being written back";
+            std::remove(AppFile("Quillmere.ini").c_str());
+        }
+    }
+}
+
+TEST(Paths, AnUnwritableSettingsFileIsReportedAndKeepsThePreviousPaths)
+{
+    const Fields stored = {"/po/old.po", "/po/new.po", "/po/out.po"};
+    Store(stored);
+    const std::string ini = ReadFile(AppFile("Quillmere.ini"));
+    {
+        ReadOnlyDir locked(TestAppDir());
+        Store({"/elsewhere/old.po", "/elsewhere/new.po", "/elsewhere/out.po"});
+        EXPECT_FALSE(LoggedErrors().empty());
+    }
+    EXPECT_EQ(ReadFile(AppFile("Quillmere.ini")), ini);
+    EXPECT_EQ(Shown(), stored);
+}
