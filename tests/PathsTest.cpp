@@ -159,7 +159,7 @@ TEST(Paths, SettingsFilesAsTheyMayBeFound)
          {U("/ü/alt.po"), U("/ü/neu.po"), U("/ü/aus.po")},
          ""},
         {"other entries",
-         "[Window]\nx=1\n\nOldPath=/a.po\nNewPath=/b.po\nSavePath=/c.po\n",
+         "; kept\nOldPath=/a.po\nNewPath=/b.po\nSavePath=/c.po\n[Window]\nx=1\n",
          {"/a.po", "/b.po", "/c.po"},
          ""},
         {"a directory", "", {"UIStrings.po", besideProgram, besideProgram}, ""},
@@ -175,7 +175,9 @@ TEST(Paths, SettingsFilesAsTheyMayBeFound)
 
         EXPECT_EQ(Shown(), c.shown);
         if (!c.storedAfter.empty())
+        {
             EXPECT_EQ(ReadFile(AppFile("Quillmere.ini")), c.storedAfter);
+        }
         if (c.ini.empty())
         {
             EXPECT_FALSE(LoggedErrors().empty()) << "the failed write must be reported";

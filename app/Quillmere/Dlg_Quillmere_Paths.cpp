@@ -1,12 +1,15 @@
 // The three paths: defaults from the product installation and the program's
 // directory on the first run, the settings file beside the executable after.
 
+#include "AtomicFile.h"
 #include "Dlg_Quillmere.h"
 #include "Platform.h"
 
 #include <wx/convauto.h>
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/textctrl.h>
 
 namespace
@@ -25,6 +28,58 @@ wxString SettingsFilePath()
 {
     return GetAppDir() + kPathSeparator + "Quillmere.ini";
 }
+
+// The framework writes its file through a temporary one too, but removes the
+// old file before renaming the new one into place: a program stopped between
+// the two would lose the stored paths. This store renames over the old file,
+// which replaces it in one step, and writes only when a value changed.
+class SettingsStore : public wxFileConfig
+{
+public:
+    explicit SettingsStore(const wxString& path)
+        : wxFileConfig(wxEmptyString, wxEmptyString, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE,
+                       wxConvAuto()),
+          m_path(path)
+    {
+    }
+
+    // Runs before the base destructor, whose own flush then finds nothing
+    // left to write.
+    ~SettingsStore() override { Flush(); }
+
+    bool Flush(bool WXUNUSED(currentOnly) = false) override
+    {
+        // Saving also tells the base class that nothing is left to write: it
+        // counts rewriting a value unchanged as a change.
+        wxMemoryOutputStream text;
+        Save(text, wxConvUTF8);
+        if (!m_changed)
+            return true;
+        m_changed = false;
+        const wxStreamBuffer& buffer = *text.GetOutputStreamBuffer();
+
+        int err = 0;
+        AtomicFile file;
+        if (file.Create(std::string(m_path.fn_str()), err) &&
+            file.Write(buffer.GetBufferStart(), buffer.GetIntPosition(), err) && file.Commit(err))
+            return true;
+        wxLogError("The paths could not be saved in \"%s\": %s.", m_path, wxSysErrorMsgStr(err));
+        return false;
+    }
+
+protected:
+    bool DoWriteString(const wxString& key, const wxString& value) override
+    {
+        wxString stored;
+        if (!wxFileConfig::DoReadString(key, &stored) || stored != value)
+            m_changed = true;
+        return wxFileConfig::DoWriteString(key, value);
+    }
+
+private:
+    wxString m_path;
+    bool m_changed = false;
+};
 } // namespace
 
 bool CDlg_Quillmere::GetInstallPath(wxString& path)
@@ -72,14 +127,12 @@ void CDlg_Quillmere::InitPaths()
 void CDlg_Quillmere::InitPathSettings()
 {
     SetDefaultPaths();
-    m_pConfig = new wxFileConfig(wxEmptyString, wxEmptyString, SettingsFilePath(), wxEmptyString,
-                                 wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
+    m_pConfig = new SettingsStore(SettingsFilePath());
     InitPaths();
 }
 
-// Deleting the store writes the file (through a temporary file renamed over
-// the old one, so it is never left half written); errors are the framework's
-// to show.
+// Deleting the store writes the file if a value changed; a failure is logged,
+// and the framework shows it to the user.
 void CDlg_Quillmere::SavePathsToConfig()
 {
     m_pConfig->Write("OldPath", m_pTextOldFileLoc->GetValue());
