@@ -9,6 +9,11 @@
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 
 namespace
 {
@@ -125,19 +130,43 @@ TEST(Paths, StoredPathsReadBackExactly)
         {U("/home/zoë/Übersetzungen/日本語.po"), "tab\there.po", "a=b;c#[d].po"},
         {"", "", ""},
     };
-    struct stat before = {}, after = {};
     for (const Fields& f : cases)
     {
         Store(f);
-        stat(AppFile("Quillmere.ini").c_str(), &before);
         EXPECT_EQ(Shown(), f);
-
-        // Rewritten through a new file renamed over the old one, never in place.
-        Store({"x", "y", "z"});
-        stat(AppFile("Quillmere.ini").c_str(), &after);
-        EXPECT_NE(before.st_ino, after.st_ino);
     }
 }
+
+#ifdef __linux__
+// While the paths are saved, the name Quillmere.ini must never stand for a
+// missing or half-written file: the new file arrives by rename, and nothing
+// else happens to the name.
+TEST(Paths, TheSettingsFileIsReplacedInOneStep)
+{
+    Store({"/po/a.po", "/po/b.po", "/po/c.po"});
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    inotify_add_watch(watch, TestAppDir().c_str(),
+                      IN_CREATE | IN_DELETE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO);
+
+    Store({"/po/x.po", "/po/y.po", "/po/z.po"});
+
+    std::vector<uint32_t> events;
+    alignas(inotify_event) char buffer[8192];
+    ssize_t n;
+    while ((n = read(watch, buffer, sizeof buffer)) > 0)
+        for (char* p = buffer; p < buffer + n;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            if (event->len && std::string(event->name) == "Quillmere.ini")
+                events.push_back(event->mask);
+            p += sizeof(inotify_event) + event->len;
+        }
+    close(watch);
+    EXPECT_EQ(events, std::vector<uint32_t>{IN_MOVED_TO});
+    EXPECT_EQ(Shown(), (Fields{"/po/x.po", "/po/y.po", "/po/z.po"}));
+}
+#endif
 
 TEST(Paths, SettingsFilesAsTheyMayBeFound)
 {
