@@ -140,7 +140,7 @@ TEST(Paths, StoredPathsReadBackExactly)
 #ifdef __linux__
 // While the paths are saved, the name Quillmere.ini must never stand for a
 // missing or half-written file: the new file arrives by rename, and nothing
-// else happens to the name.
+// else happens to the name. Closing again without a change writes nothing.
 TEST(Paths, TheSettingsFileIsReplacedInOneStep)
 {
     Store({"/po/a.po", "/po/b.po", "/po/c.po"});
@@ -150,6 +150,7 @@ TEST(Paths, TheSettingsFileIsReplacedInOneStep)
                       IN_CREATE | IN_DELETE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO);
 
     Store({"/po/x.po", "/po/y.po", "/po/z.po"});
+    EXPECT_EQ(Shown(), (Fields{"/po/x.po", "/po/y.po", "/po/z.po"}));
 
     std::vector<uint32_t> events;
     alignas(inotify_event) char buffer[8192];
@@ -164,7 +165,6 @@ TEST(Paths, TheSettingsFileIsReplacedInOneStep)
         }
     close(watch);
     EXPECT_EQ(events, std::vector<uint32_t>{IN_MOVED_TO});
-    EXPECT_EQ(Shown(), (Fields{"/po/x.po", "/po/y.po", "/po/z.po"}));
 }
 #endif
 
