@@ -1,31 +1,45 @@
-"""Starts the real program as a user would, finds its window by its title,
-closes it with the close box and checks the exit status, with and without
-command-line arguments."""
+"""Runs the real program as a user would, under the current X display: finds
+its window by title, closes it with the close box (WM_DELETE_WINDOW, what a
+window manager sends) and checks what the process leaves behind.
 
+Each scenario runs a copy of the program in a fresh directory, so that its
+settings file lands there, with a Norvex.conf installation record of its own.
+
+Usage: run_executable.py PROGRAM SCENARIO"""
+
+import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
-from Xlib import X, Xatom, display, protocol
+from Xlib import X, display, protocol
 
 TITLE = "Merge Po file"
+SUFFIX = "/Client/Vantorel/language/zz_UD/"
 
 
-def find_window(disp, title, timeout=30.0):
+def visible_windows(disp):
+    names = []
+    for win in disp.screen().root.query_tree().children:
+        prop = win.get_full_property(disp.intern_atom("_NET_WM_NAME"), 0)
+        if prop is not None and win.get_attributes().map_state == X.IsViewable:
+            names.append((prop.value.decode("utf-8"), win))
+    return names
+
+
+def wait_for_window(disp, match, timeout=30.0):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        for win in disp.screen().root.query_tree().children:
-            name = win.get_full_property(disp.intern_atom("_NET_WM_NAME"), 0)
-            if name is not None and name.value.decode("utf-8") == title:
-                attrs = win.get_attributes()
-                if attrs.map_state == X.IsViewable:
-                    return win
+        for name, win in visible_windows(disp):
+            if match(name):
+                return name, win
         time.sleep(0.1)
-    return None
+    return None, None
 
 
 def close_box(disp, win):
-    """Sends WM_DELETE_WINDOW, what a window manager does for the close box."""
     wm_protocols = disp.intern_atom("WM_PROTOCOLS")
     wm_delete = disp.intern_atom("WM_DELETE_WINDOW")
     event = protocol.event.ClientMessage(
@@ -34,30 +48,128 @@ def close_box(disp, win):
     disp.flush()
 
 
-def run(exe, args):
-    proc = subprocess.Popen([exe] + args)
+class Install:
+    """A copy of the program in a directory of its own, and an XDG record."""
+
+    def __init__(self, program, root):
+        self.dir = os.path.join(root, "app")
+        os.makedirs(self.dir)
+        self.exe = os.path.join(self.dir, "Quillmere")
+        shutil.copy2(program, self.exe)
+        xdg = os.path.join(root, "xdg")
+        os.makedirs(xdg)
+        with open(os.path.join(xdg, "Norvex.conf"), "w") as f:
+            f.write("INSTALL_PATH=/opt/Norvex\n")
+        self.env = dict(os.environ, XDG_CONFIG_DIRS=xdg)
+        self.ini = os.path.join(self.dir, "Quillmere.ini")
+
+    def run(self, args=(), exe=None, after_dialog=None):
+        """Starts the program, closes its dialog, hands any window that follows
+        to after_dialog, and returns the exit status."""
+        proc = subprocess.Popen([exe or self.exe, *args], env=self.env)
+        try:
+            disp = display.Display()
+            _, win = wait_for_window(disp, lambda name: name == TITLE)
+            check(win is not None, f"no window titled {TITLE!r}")
+            close_box(disp, win)
+            if after_dialog:
+                after_dialog(disp)
+            return proc.wait(timeout=30)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+
+    def stored(self):
+        with open(self.ini, encoding="utf-8") as f:
+            return f.read()
+
+
+def check(condition, message):
+    if not condition:
+        print("FAIL:", message)
+        sys.exit(1)
+
+
+def exit_status(install):
+    for args in ([], ["--help", "-x", "some file.po"]):
+        status = install.run(args)
+        check(status == 255, f"exit status {status} with arguments {args}, expected 255")
+
+
+def settings(install):
+    # First run: the defaults, stored with the three entries in order.
+    install.run()
+    beside = install.dir + "/UIStrings.po"
+    first = f"OldPath=/opt/Norvex{SUFFIX}UIStrings.po\nNewPath={beside}\nSavePath={beside}\n"
+    check(install.stored() == first, f"after the first run the settings file holds\n{install.stored()}")
+
+    # Second run: the stored paths are what the dialog shows, so closing it
+    # stores them unchanged (were the defaults shown, they would be stored).
+    stored = "OldPath=/po/de alt.po\nNewPath=/po/neu.po\nSavePath=/po/aus.po\n"
+    with open(install.ini, "w", encoding="utf-8") as f:
+        f.write(stored)
+    install.run()
+    check(install.stored() == stored, f"after the second run the settings file holds\n{install.stored()}")
+
+
+def symlink(install):
+    links = os.path.join(os.path.dirname(install.dir), "links")
+    os.makedirs(links)
+    link = os.path.join(links, "Quillmere")
+    os.symlink(install.exe, link)
+    status = install.run(exe=link)
+    check(status == 255, f"exit status {status}")
+    check(os.path.exists(install.ini), "no settings file beside the real executable")
+    check(not os.path.exists(os.path.join(links, "Quillmere.ini")), "settings file beside the link")
+
+
+def unwritable(install):
+    # Only OldPath is stored, so closing the dialog has two entries to add.
+    with open(install.ini, "w", encoding="utf-8") as f:
+        f.write("OldPath=/po/old.po\n")
+    seen = {}
+
+    def error_box(disp):
+        name, win = wait_for_window(disp, lambda n: n != TITLE)
+        seen["box"] = name
+        if win is not None:
+            time.sleep(0.5)
+            close_box(disp, win)
+
+    locked = lock(install.dir)
     try:
-        disp = display.Display()
-        win = find_window(disp, TITLE)
-        if win is None:
-            print(f"FAIL {args}: no window titled {TITLE!r}")
-            return False
-        close_box(disp, win)
-        status = proc.wait(timeout=30)
+        status = install.run(after_dialog=error_box)
     finally:
-        if proc.poll() is None:
-            proc.kill()
-    if status != 255:
-        print(f"FAIL {args}: exit status {status}, expected 255")
-        return False
-    print(f"ok {args}: exit status {status}")
-    return True
+        unlock(install.dir, locked)
+    check(seen.get("box") is not None, "no error was shown when the settings could not be saved")
+    print("error window:", seen["box"])
+    check(status == 255, f"exit status {status}")
+    check(install.stored() == "OldPath=/po/old.po\n", "the previous settings file changed")
+
+
+def lock(path):
+    """Makes a directory unwritable, also for root."""
+    os.chmod(path, 0o555)
+    if os.geteuid() == 0:
+        subprocess.run(["chattr", "+i", path], check=True)
+        return True
+    return False
+
+
+def unlock(path, immutable):
+    if immutable:
+        subprocess.run(["chattr", "-i", path], check=True)
+    os.chmod(path, 0o755)
+
+
+SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable)}
 
 
 def main():
-    exe = sys.argv[1]
-    results = [run(exe, []), run(exe, ["--help", "-x", "some file.po"])]
-    sys.exit(0 if all(results) else 1)
+    program, scenario = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory(prefix="quillmere-run-") as root:
+        SCENARIOS[scenario](Install(program, root))
+    print("ok", scenario)
 
 
 if __name__ == "__main__":
