@@ -7,6 +7,7 @@
 
 #include <wx/evtloop.h>
 #include <wx/evtloopsrc.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 #include <cerrno>
@@ -23,9 +24,10 @@ extern char** environ;
 
 namespace
 {
-wxString ErrorText(int err)
+wxString OutputError(const wxString& outPath, int err)
 {
-    return wxString(std::strerror(err));
+    return wxString::Format("The output file \"%s\" could not be written: %s.", outPath,
+                            wxSysErrorMsgStr(err));
 }
 
 // Ends a nested event loop when the child's end of the exit pipe closes.
@@ -144,15 +146,14 @@ bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxStrin
     AtomicFile output;
     if (!output.Create(std::string(outPath.fn_str()), err))
     {
-        reason = wxString::Format("The output file \"%s\" could not be written: %s.", outPath,
-                                  ErrorText(err));
+        reason = OutputError(outPath, err);
         return false;
     }
 
     std::unique_ptr<FILE, int (*)(FILE*)> errFile(std::tmpfile(), &std::fclose);
     if (!errFile)
     {
-        reason = "msgmerge could not be started: " + ErrorText(errno) + ".";
+        reason = "msgmerge could not be started: " + wxSysErrorMsgStr(errno) + ".";
         return false;
     }
     fcntl(fileno(errFile.get()), F_SETFD, FD_CLOEXEC);
@@ -167,7 +168,7 @@ bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxStrin
         reason = run.code == ENOENT
                      ? wxString("msgmerge could not be found. Please install GNU gettext and "
                                 "make sure msgmerge is on the search path (PATH).")
-                     : "msgmerge could not be started: " + ErrorText(run.code) + ".";
+                     : "msgmerge could not be started: " + wxSysErrorMsgStr(run.code) + ".";
         return false;
     case ToolRun::Signalled:
         reason = wxString::Format("msgmerge was stopped by signal %d (%s).", run.code,
@@ -186,8 +187,7 @@ bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxStrin
 
     if (!output.Commit(err))
     {
-        reason = wxString::Format("The output file \"%s\" could not be written: %s.", outPath,
-                                  ErrorText(err));
+        reason = OutputError(outPath, err);
         return false;
     }
     return true;
