@@ -49,17 +49,19 @@ bool Fail(int code, int& err)
 }
 } // namespace
 
+AtomicFile::AtomicFile() : m_handle(-1) {}
+
 AtomicFile::~AtomicFile()
 {
-    if (m_fd >= 0)
-        close(m_fd);
+    if (m_handle >= 0)
+        close(m_handle);
     if (!m_tempPath.empty())
         unlink(m_tempPath.c_str());
 }
 
-bool AtomicFile::Create(const std::string& target, int& err)
+bool AtomicFile::Create(const wxString& target, int& err)
 {
-    m_target = target;
+    m_target = target.fn_str();
     if (!FollowLinks(m_target, err))
         return false;
 
@@ -83,8 +85,8 @@ bool AtomicFile::Create(const std::string& target, int& err)
         char name[32];
         std::snprintf(name, sizeof name, "/.quillmere-%08x.tmp", unsigned(random()));
         const std::string candidate = dir + name;
-        m_fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0)
+        m_handle = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_handle >= 0)
         {
             m_tempPath = candidate;
             return true;
@@ -100,7 +102,7 @@ bool AtomicFile::Write(const void* data, size_t size, int& err)
     const char* bytes = static_cast<const char*>(data);
     while (size > 0)
     {
-        const ssize_t n = write(m_fd, bytes, size);
+        const ssize_t n = write(m_handle, bytes, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -113,12 +115,12 @@ bool AtomicFile::Write(const void* data, size_t size, int& err)
 
 bool AtomicFile::Commit(int& err)
 {
-    if (m_targetExists && fchmod(m_fd, m_targetMode) != 0)
+    if (m_targetExists && fchmod(m_handle, m_targetMode) != 0)
         return Fail(errno, err);
-    if (fsync(m_fd) != 0)
+    if (fsync(m_handle) != 0)
         return Fail(errno, err);
-    const int fd = m_fd;
-    m_fd = -1;
+    const int fd = m_handle;
+    m_handle = -1;
     if (close(fd) != 0)
         return Fail(errno, err);
     if (rename(m_tempPath.c_str(), m_target.c_str()) != 0)

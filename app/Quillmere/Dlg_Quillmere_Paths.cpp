@@ -60,7 +60,7 @@ public:
 
         int err = 0;
         AtomicFile file;
-        if (file.Create(std::string(m_path.fn_str()), err) &&
+        if (file.Create(m_path, err) &&
             file.Write(buffer.GetBufferStart(), buffer.GetIntPosition(), err) && file.Commit(err))
             return true;
         wxLogError("The paths could not be saved in \"%s\": %s.", m_path, wxSysErrorMsgStr(err));

@@ -144,7 +144,7 @@ bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxStrin
 
     int err = 0;
     AtomicFile output;
-    if (!output.Create(std::string(outPath.fn_str()), err))
+    if (!output.Create(outPath, err))
     {
         reason = OutputError(outPath, err);
         return false;
@@ -161,7 +161,7 @@ bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxStrin
     // "--" keeps a catalog whose name starts with "-" from being read as an option.
     const ToolRun run = Spawn({"msgmerge", "--no-fuzzy-matching", "--",
                                std::string(oldPath.fn_str()), std::string(newPath.fn_str())},
-                              output.Fd(), fileno(errFile.get()));
+                              output.NativeHandle(), fileno(errFile.get()));
     switch (run.outcome)
     {
     case ToolRun::NotStarted:
