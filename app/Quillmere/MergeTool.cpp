@@ -1,6 +1,66 @@
 #include "MergeTool.h"
+#include "AtomicFile.h"
 
+#include <wx/log.h>
 #include <wx/tokenzr.h>
+
+namespace
+{
+wxString OutputError(const wxString& outPath, int err)
+{
+    return wxString::Format("The output file \"%s\" could not be written: %s.", outPath,
+                            wxSysErrorMsgStr(err));
+}
+} // namespace
+
+bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxString& outPath,
+                 wxString& reason)
+{
+    if (outPath.empty())
+    {
+        reason = "No output file is chosen.";
+        return false;
+    }
+
+    int err = 0;
+    AtomicFile output;
+    if (!output.Create(outPath, err))
+    {
+        reason = OutputError(outPath, err);
+        return false;
+    }
+
+    // "--" keeps a catalog whose name starts with "-" from being read as an option.
+    const ToolRun run = RunTool({"--no-fuzzy-matching", "--", oldPath, newPath}, output);
+    switch (run.outcome)
+    {
+    case ToolRun::NotStarted:
+        reason = run.notFound
+                     ? wxString("msgmerge could not be found. Please install GNU gettext and "
+                                "make sure msgmerge is on the search path (PATH).")
+                     : "msgmerge could not be started: " + wxSysErrorMsgStr(run.code) + ".";
+        return false;
+    case ToolRun::Abnormal:
+        reason = "msgmerge was " + run.abnormal + ".";
+        return false;
+    case ToolRun::Exited:
+        if (run.code != 0)
+        {
+            reason = ToolErrorsForUser(run.errors);
+            if (reason.empty())
+                reason = wxString::Format("msgmerge ended with exit status %d.", run.code);
+            return false;
+        }
+        break;
+    }
+
+    if (!output.Commit(err))
+    {
+        reason = OutputError(outPath, err);
+        return false;
+    }
+    return true;
+}
 
 wxString ToolErrorsForUser(const std::string& stderrText)
 {

@@ -24,12 +24,6 @@ extern char** environ;
 
 namespace
 {
-wxString OutputError(const wxString& outPath, int err)
-{
-    return wxString::Format("The output file \"%s\" could not be written: %s.", outPath,
-                            wxSysErrorMsgStr(err));
-}
-
 // Ends a nested event loop when the child's end of the exit pipe closes.
 class ExitWatcher : public wxEventLoopSourceHandler
 {
@@ -61,20 +55,8 @@ void WaitForExit(int exitFd)
         ;
 }
 
-struct ToolRun
+void Spawn(const std::vector<std::string>& args, int outFd, int errFd, ToolRun& run)
 {
-    enum Outcome
-    {
-        NotStarted,
-        Exited,
-        Signalled
-    } outcome = NotStarted;
-    int code = 0; // errno, exit status or signal number
-};
-
-ToolRun Spawn(const std::vector<std::string>& args, int outFd, int errFd)
-{
-    ToolRun run;
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -86,7 +68,7 @@ ToolRun Spawn(const std::vector<std::string>& args, int outFd, int errFd)
     if (pipe2(exitPipe, O_CLOEXEC) != 0)
     {
         run.code = errno;
-        return run;
+        return;
     }
     fcntl(exitPipe[1], F_SETFD, 0);
 
@@ -109,8 +91,9 @@ ToolRun Spawn(const std::vector<std::string>& args, int outFd, int errFd)
             ;
         if (WIFSIGNALED(status))
         {
-            run.outcome = ToolRun::Signalled;
-            run.code = WTERMSIG(status);
+            run.outcome = ToolRun::Abnormal;
+            run.abnormal = wxString::Format("stopped by signal %d (%s)", WTERMSIG(status),
+                                            strsignal(WTERMSIG(status)));
         }
         else
         {
@@ -119,9 +102,11 @@ ToolRun Spawn(const std::vector<std::string>& args, int outFd, int errFd)
         }
     }
     else
+    {
         run.code = spawnErr;
+        run.notFound = spawnErr == ENOENT;
+    }
     close(exitPipe[0]);
-    return run;
 }
 
 std::string ReadErrors(FILE* errFile)
@@ -133,62 +118,22 @@ std::string ReadErrors(FILE* errFile)
 }
 } // namespace
 
-bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxString& outPath,
-                 wxString& reason)
+ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out)
 {
-    if (outPath.empty())
-    {
-        reason = "No output file is chosen.";
-        return false;
-    }
-
-    int err = 0;
-    AtomicFile output;
-    if (!output.Create(outPath, err))
-    {
-        reason = OutputError(outPath, err);
-        return false;
-    }
-
+    ToolRun run;
     std::unique_ptr<FILE, int (*)(FILE*)> errFile(std::tmpfile(), &std::fclose);
     if (!errFile)
     {
-        reason = "msgmerge could not be started: " + wxSysErrorMsgStr(errno) + ".";
-        return false;
+        run.code = errno;
+        return run;
     }
     fcntl(fileno(errFile.get()), F_SETFD, FD_CLOEXEC);
 
-    // "--" keeps a catalog whose name starts with "-" from being read as an option.
-    const ToolRun run = Spawn({"msgmerge", "--no-fuzzy-matching", "--",
-                               std::string(oldPath.fn_str()), std::string(newPath.fn_str())},
-                              output.NativeHandle(), fileno(errFile.get()));
-    switch (run.outcome)
-    {
-    case ToolRun::NotStarted:
-        reason = run.code == ENOENT
-                     ? wxString("msgmerge could not be found. Please install GNU gettext and "
-                                "make sure msgmerge is on the search path (PATH).")
-                     : "msgmerge could not be started: " + wxSysErrorMsgStr(run.code) + ".";
-        return false;
-    case ToolRun::Signalled:
-        reason = wxString::Format("msgmerge was stopped by signal %d (%s).", run.code,
-                                  strsignal(run.code));
-        return false;
-    case ToolRun::Exited:
-        if (run.code != 0)
-        {
-            reason = ToolErrorsForUser(ReadErrors(errFile.get()));
-            if (reason.empty())
-                reason = wxString::Format("msgmerge ended with exit status %d.", run.code);
-            return false;
-        }
-        break;
-    }
-
-    if (!output.Commit(err))
-    {
-        reason = OutputError(outPath, err);
-        return false;
-    }
-    return true;
+    std::vector<std::string> argv = {"msgmerge"};
+    for (const wxString& arg : args)
+        argv.push_back(std::string(arg.fn_str()));
+    Spawn(argv, out.NativeHandle(), fileno(errFile.get()), run);
+    if (run.outcome != ToolRun::NotStarted)
+        run.errors = ReadErrors(errFile.get());
+    return run;
 }
