@@ -28,7 +28,10 @@ public:
     // then creates the new file.
     bool Create(const wxString& target, int& err);
 
-    Handle NativeHandle() const { return m_handle; }
+    Handle NativeHandle() const
+    {
+        return m_handle;
+    }
     bool Write(const void* data, size_t size, int& err);
 
     // Gives the new file the target's permissions (on POSIX a new target gets

@@ -1,0 +1,90 @@
+// A stand-in for GNU gettext's msgmerge, for the Windows tests (Debian has no
+// Windows build of gettext). It honours what the program relies on:
+//   msgmerge --no-fuzzy-matching [--] OLD NEW
+// writes a merged catalog to standard output (NEW's entries, each with OLD's
+// translation where the msgid is the same; one-line msgid/msgstr entries
+// only), reports errors on standard error, and ends with a non-zero status
+// on failure.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+bool ReadLines(const std::string& path, std::vector<std::string>& lines)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        std::cerr << "msgmerge: error while opening \"" << path
+                  << "\" for reading: " << std::strerror(errno) << "\n";
+        return false;
+    }
+    for (std::string line; std::getline(in, line);)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return true;
+}
+
+bool StartsWith(const std::string& s, const char* prefix)
+{
+    return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] != "--no-fuzzy-matching")
+    {
+        std::cerr << "msgmerge: expected --no-fuzzy-matching\n";
+        return 2;
+    }
+    args.erase(args.begin());
+    if (!args.empty() && args[0] == "--")
+        args.erase(args.begin());
+    if (args.size() != 2)
+    {
+        std::cerr << "msgmerge: expected exactly two input files\n";
+        return 2;
+    }
+
+    std::vector<std::string> oldLines, newLines;
+    if (!ReadLines(args[0], oldLines) || !ReadLines(args[1], newLines))
+        return 1;
+
+    std::map<std::string, std::string> translations;
+    for (size_t i = 0; i + 1 < oldLines.size(); ++i)
+        if (StartsWith(oldLines[i], "msgid ") && StartsWith(oldLines[i + 1], "msgstr "))
+            translations[oldLines[i]] = oldLines[i + 1];
+
+    std::string out;
+    for (size_t i = 0; i < newLines.size(); ++i)
+    {
+        out += newLines[i] + "\n";
+        const auto found = translations.find(newLines[i]);
+        if (found != translations.end() && i + 1 < newLines.size() &&
+            StartsWith(newLines[i + 1], "msgstr "))
+        {
+            out += found->second + "\n";
+            ++i;
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (std::fflush(stdout) != 0)
+    {
+        std::cerr << "msgmerge: error while writing \"standard output\" file\n";
+        return 1;
+    }
+    std::cerr << "... done.\n";
+    return 0;
+}
