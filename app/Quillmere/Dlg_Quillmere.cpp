@@ -3,7 +3,6 @@
 #include "Dlg_Quillmere.h"
 
 #include <wx/button.h>
-#include <wx/fileconf.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
