@@ -14,7 +14,7 @@ import sys
 import tempfile
 import time
 
-from Xlib import X, display, protocol
+from Xlib import X, display, error, protocol
 
 TITLE = "Merge Po file"
 SUFFIX = "/Client/Vantorel/language/zz_UD/"
@@ -23,9 +23,12 @@ SUFFIX = "/Client/Vantorel/language/zz_UD/"
 def visible_windows(disp):
     names = []
     for win in disp.screen().root.query_tree().children:
-        prop = win.get_full_property(disp.intern_atom("_NET_WM_NAME"), 0)
-        if prop is not None and win.get_attributes().map_state == X.IsViewable:
-            names.append((prop.value.decode("utf-8"), win))
+        try:
+            prop = win.get_full_property(disp.intern_atom("_NET_WM_NAME"), 0)
+            if prop is not None and win.get_attributes().map_state == X.IsViewable:
+                names.append((prop.value.decode("utf-8"), win))
+        except error.XError:
+            pass  # closed since the tree was read
     return names
 
 
