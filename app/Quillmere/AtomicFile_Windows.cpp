@@ -6,6 +6,11 @@
 
 namespace
 {
+// A child that wrote into the file may leave a handle to it behind for a
+// while after it ended (seen under Wine); full sharing keeps such a handle
+// from blocking the rename or the removal.
+const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 std::wstring DirectoryOf(const std::wstring& path)
 {
     const size_t sep = path.find_last_of(L"\\/");
@@ -52,7 +57,7 @@ bool AtomicFile::Create(const wxString& target, int& err)
         wchar_t name[32];
         swprintf(name, 32, L"\\.quillmere-%08x.tmp", unsigned(random()));
         const std::wstring candidate = dir + name;
-        m_handle = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        m_handle = CreateFileW(candidate.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (m_handle != INVALID_HANDLE_VALUE)
         {
