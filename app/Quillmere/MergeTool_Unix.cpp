@@ -50,9 +50,13 @@ void WaitForExit(int exitFd)
     if (source)
         loop.Run();
 
+    // Read to end of file: a no-op after the loop, and the whole wait should
+    // the event loop ever refuse the source.
     char buf[16];
-    while (read(exitFd, buf, sizeof buf) != 0 && errno == EINTR)
-        ;
+    ssize_t n;
+    do
+        n = read(exitFd, buf, sizeof buf);
+    while (n > 0 || (n < 0 && errno == EINTR));
 }
 
 void Spawn(const std::vector<std::string>& args, int outFd, int errFd, ToolRun& run)
