@@ -221,16 +221,33 @@ TEST(Paths, SettingsFilesAsTheyMayBeFound)
     }
 }
 
+// A settings file that may be written is saved even where its folder may
+// not be; one that may not be written is reported and keeps what it held.
 TEST(Paths, AnUnwritableSettingsFileIsReportedAndKeepsThePreviousPaths)
 {
     const Fields stored = {"/po/old.po", "/po/new.po", "/po/out.po"};
-    Store(stored);
-    const std::string ini = ReadFile(AppFile("Quillmere.ini"));
+    const Fields changed = {"/elsewhere/old.po", "/elsewhere/new.po", "/elsewhere/out.po"};
+    for (const bool fileLocked : {false, true})
     {
-        ReadOnlyDir locked(TestAppDir());
-        Store({"/elsewhere/old.po", "/elsewhere/new.po", "/elsewhere/out.po"});
-        EXPECT_FALSE(LoggedErrors().empty());
+        SCOPED_TRACE(fileLocked ? "file and folder read-only" : "folder read-only");
+        LoggedErrors().clear();
+        Store(stored);
+        const std::string ini = ReadFile(AppFile("Quillmere.ini"));
+        {
+            std::unique_ptr<ReadOnly> lockedFile;
+            if (fileLocked)
+                lockedFile = std::make_unique<ReadOnly>(AppFile("Quillmere.ini"));
+            ReadOnly locked(TestAppDir());
+            Store(changed);
+        }
+        EXPECT_EQ(LoggedErrors().empty(), !fileLocked);
+        if (fileLocked)
+        {
+            EXPECT_EQ(ReadFile(AppFile("Quillmere.ini")), ini);
+            EXPECT_EQ(Shown(), stored);
+        }
+        else
+            EXPECT_EQ(Shown(), changed);
+        EXPECT_EQ(access(AppFile("Quillmere.ini").c_str(), W_OK), 0);
     }
-    EXPECT_EQ(ReadFile(AppFile("Quillmere.ini")), ini);
-    EXPECT_EQ(Shown(), stored);
 }

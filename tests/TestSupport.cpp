@@ -79,7 +79,7 @@ ScopedEnv::~ScopedEnv()
         unsetenv(m_name.c_str());
 }
 
-ReadOnlyDir::ReadOnlyDir(const std::string& path) : m_path(path)
+ReadOnly::ReadOnly(const std::string& path) : m_path(path)
 {
     chmod(path.c_str(), 0555);
     // Permission bits do not stop root; the immutable attribute does.
@@ -90,7 +90,7 @@ ReadOnlyDir::ReadOnlyDir(const std::string& path) : m_path(path)
     }
 }
 
-ReadOnlyDir::~ReadOnlyDir()
+ReadOnly::~ReadOnly()
 {
     if (m_immutable)
         std::system(("chattr -i '" + m_path + "'").c_str());

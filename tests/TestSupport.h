@@ -60,12 +60,13 @@ private:
     bool m_had;
 };
 
-// Makes a directory unwritable, also for root, until the object goes away.
-class ReadOnlyDir
+// Makes a file or directory unwritable, also for root, until the object goes
+// away.
+class ReadOnly
 {
 public:
-    explicit ReadOnlyDir(const std::string& path);
-    ~ReadOnlyDir();
+    explicit ReadOnly(const std::string& path);
+    ~ReadOnly();
 
 private:
     std::string m_path;

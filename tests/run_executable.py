@@ -139,11 +139,13 @@ def unwritable(install):
             time.sleep(0.5)
             close_box(disp, win)
 
+    locked_file = lock(install.ini)
     locked = lock(install.dir)
     try:
         status = install.run(after_dialog=error_box)
     finally:
         unlock(install.dir, locked)
+        unlock(install.ini, locked_file)
     check(seen.get("box") is not None, "no error was shown when the settings could not be saved")
     print("error window:", seen["box"])
     check(status == 255, f"exit status {status}")
@@ -151,7 +153,7 @@ def unwritable(install):
 
 
 def lock(path):
-    """Makes a directory unwritable, also for root."""
+    """Makes a file or directory unwritable, also for root."""
     os.chmod(path, 0o555)
     if os.geteuid() == 0:
         subprocess.run(["chattr", "+i", path], check=True)

@@ -5,19 +5,21 @@
 
 #include <string>
 
-// A new file beside a target file that takes the target's place in one step
-// on Commit() and is removed otherwise. Whenever the program stops, the target
-// is either the old file or the whole new one. Errors are system error codes
-// (errno, or GetLastError() on Windows).
+// New contents for a target file, collected in a pending file and put in
+// place by Commit() only when all of them are safely written. Until then the
+// target is as it was, and where the file system allows it the pending file
+// has no name, so a program that dies leaves nothing behind.
+//
+// A regular file with one link, in a folder that may be written, is replaced
+// in one step by renaming. Anything else that may be written (a FIFO, a
+// device, a file with more hard links, a file in a read-only folder) stays
+// what it is: Commit() writes the new contents into it, as a redirection
+// would, only after they are complete in the pending file.
+//
+// Errors come back as the system's reason, in the user's words.
 class AtomicFile
 {
 public:
-#ifdef __WINDOWS__
-    using Handle = void*;
-#else
-    using Handle = int;
-#endif
-
     AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -25,28 +27,34 @@ public:
 
     // Checks what writing the target through a redirection would check
     // (following symbolic links, refusing a directory or a read-only file),
-    // then creates the new file.
-    bool Create(const wxString& target, int& err);
+    // then creates the pending file.
+    bool Create(const wxString& target, wxString& reason);
 
-    Handle NativeHandle() const
-    {
-        return m_handle;
-    }
-    bool Write(const void* data, size_t size, int& err);
+    // Appends to the pending file.
+    bool Write(const void* data, size_t size, wxString& reason);
 
-    // Gives the new file the target's permissions (on POSIX a new target gets
-    // 0666 less the umask), makes it durable and renames it over the target.
-    bool Commit(int& err);
+    // Makes the new contents durable and puts them in place. A new target
+    // gets the permissions a redirection would give it (on POSIX 0666 less
+    // the umask); a replaced one keeps its own.
+    bool Commit(wxString& reason);
 
 private:
 #ifdef __WINDOWS__
+    using Handle = void*;
     std::wstring m_target, m_tempPath;
+    bool m_deletePending = false; // the pending file goes when its handle closes
 #else
+    using Handle = int;
     std::string m_target, m_tempPath;
-#endif
-    bool m_targetExists = false;
     unsigned m_targetMode = 0;
+#endif
+    bool ReplaceTarget(wxString& reason);
+    bool WriteIntoTarget(wxString& reason);
+
     Handle m_handle;
+    bool m_targetExists = false;
+    bool m_inPlace = false;
+    unsigned long long m_size = 0;
 };
 
 #endif

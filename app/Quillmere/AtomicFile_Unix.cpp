@@ -1,9 +1,17 @@
 #include "AtomicFile.h"
 
+#include <wx/evtloop.h>
+#include <wx/evtloopsrc.h>
+#include <wx/log.h>
+
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <poll.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,9 +27,9 @@ std::string DirectoryOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A shell redirection writes through symbolic links; so do we, by replacing
+// A shell redirection writes through symbolic links; so do we, by writing
 // the file the link finally points to rather than the link.
-bool FollowLinks(std::string& path, int& err)
+bool FollowLinks(std::string& path)
 {
     for (int hops = 0; hops < 40; ++hops)
     {
@@ -31,22 +39,125 @@ bool FollowLinks(std::string& path, int& err)
         std::vector<char> target(st.st_size > 0 ? st.st_size + 1 : PATH_MAX);
         const ssize_t n = readlink(path.c_str(), target.data(), target.size());
         if (n < 0)
-        {
-            err = errno;
             return false;
-        }
         std::string next(target.data(), n);
         path = next[0] == '/' ? next : DirectoryOf(path) + "/" + next;
     }
-    err = ELOOP;
+    errno = ELOOP;
     return false;
 }
 
-bool Fail(int code, int& err)
+bool Fail(int code, wxString& reason)
 {
-    err = code;
+    reason = wxSysErrorMsgStr(code);
     return false;
 }
+
+bool IsWriteRefused(int err)
+{
+    return err == EACCES || err == EPERM || err == EROFS;
+}
+
+std::string RandomName(const std::string& dir)
+{
+    static std::mt19937 random{std::random_device{}()};
+    char name[32];
+    std::snprintf(name, sizeof name, "/.quillmere-%08x.tmp", unsigned(random()));
+    return dir + name;
+}
+
+// A new file in 'dir' for reading and writing. It has no name where the file
+// system allows it (O_TMPFILE); otherwise it gets a fresh name, which goes
+// into 'named' when asked for and is removed at once when not. -1 and errno
+// on failure.
+int CreatePending(const std::string& dir, std::string* named)
+{
+    // Created like a redirection creates a file: mode 0666 less the umask.
+    int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return fd;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const std::string candidate = RandomName(dir);
+        fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+        {
+            if (named)
+                *named = candidate;
+            else
+                unlink(candidate.c_str());
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Gives a nameless file a fresh name in 'dir'.
+bool NamePending(int fd, const std::string& dir, std::string& name)
+{
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const std::string candidate = RandomName(dir);
+        // Without /proc, AT_EMPTY_PATH still works where it is permitted.
+        if (linkat(AT_FDCWD, self, AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno == ENOENT && linkat(fd, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0))
+        {
+            name = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// Waits until 'fd' takes data again, keeping the windows painted: a FIFO
+// whose reader is slow must not freeze the program.
+void WaitUntilWritable(int fd)
+{
+    struct Waker : wxEventLoopSourceHandler
+    {
+        explicit Waker(wxEventLoopBase& l) : loop(l) {}
+        void OnReadWaiting() override {}
+        void OnWriteWaiting() override { loop.Exit(); }
+        void OnExceptionWaiting() override { loop.Exit(); }
+        wxEventLoopBase& loop;
+    };
+    wxGUIEventLoop loop;
+    Waker waker(loop);
+    std::unique_ptr<wxEventLoopSource> source(
+        loop.AddSourceForFD(fd, &waker, wxEVENT_SOURCE_OUTPUT | wxEVENT_SOURCE_EXCEPTION));
+    if (source)
+        loop.Run();
+    else
+    {
+        pollfd ready = {fd, POLLOUT, 0};
+        poll(&ready, 1, -1);
+    }
+}
+
+// A reader that goes away makes writes fail with EPIPE instead of ending the
+// program with SIGPIPE.
+class NoSigpipe
+{
+public:
+    NoSigpipe()
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &m_old);
+    }
+    ~NoSigpipe() { sigaction(SIGPIPE, &m_old, nullptr); }
+
+private:
+    struct sigaction m_old;
+};
 } // namespace
 
 AtomicFile::AtomicFile() : m_handle(-1) {}
@@ -59,45 +170,49 @@ AtomicFile::~AtomicFile()
         unlink(m_tempPath.c_str());
 }
 
-bool AtomicFile::Create(const wxString& target, int& err)
+bool AtomicFile::Create(const wxString& target, wxString& reason)
 {
     m_target = target.fn_str();
-    if (!FollowLinks(m_target, err))
-        return false;
+    if (!FollowLinks(m_target))
+        return Fail(errno, reason);
 
     struct stat st;
     m_targetExists = stat(m_target.c_str(), &st) == 0;
+    if (!m_targetExists && errno != ENOENT)
+        return Fail(errno, reason);
     if (m_targetExists)
     {
         if (S_ISDIR(st.st_mode))
-            return Fail(EISDIR, err);
+            return Fail(EISDIR, reason);
         if (access(m_target.c_str(), W_OK) != 0)
-            return Fail(errno, err);
-        m_targetMode = st.st_mode & 07777;
+            return Fail(errno, reason);
+        m_targetMode = st.st_mode;
+        m_inPlace = !S_ISREG(st.st_mode) || st.st_nlink > 1;
     }
 
-    // Created like a redirection creates a file: mode 0666 less the umask.
     const std::string dir = DirectoryOf(m_target);
-    std::random_device seed;
-    std::mt19937 random(seed());
-    for (int attempt = 0; attempt < 100; ++attempt)
+    if (!m_inPlace)
     {
-        char name[32];
-        std::snprintf(name, sizeof name, "/.quillmere-%08x.tmp", unsigned(random()));
-        const std::string candidate = dir + name;
-        m_handle = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        m_handle = CreatePending(dir, &m_tempPath);
         if (m_handle >= 0)
-        {
-            m_tempPath = candidate;
             return true;
-        }
-        if (errno != EEXIST)
-            return Fail(errno, err);
+        // A writable file in a folder that is not: write into the file.
+        if (!m_targetExists || !IsWriteRefused(errno))
+            return Fail(errno, reason);
+        m_inPlace = true;
     }
-    return Fail(EEXIST, err);
+
+    // Written into the target in the end, the pending file never needs a name.
+    for (const std::string& place : {dir, std::filesystem::temp_directory_path().string()})
+    {
+        m_handle = CreatePending(place, nullptr);
+        if (m_handle >= 0)
+            return true;
+    }
+    return Fail(errno, reason);
 }
 
-bool AtomicFile::Write(const void* data, size_t size, int& err)
+bool AtomicFile::Write(const void* data, size_t size, wxString& reason)
 {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0)
@@ -106,33 +221,99 @@ bool AtomicFile::Write(const void* data, size_t size, int& err)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Fail(errno, err);
+            return Fail(errno, reason);
         bytes += n;
         size -= n;
+        m_size += n;
     }
     return true;
 }
 
-bool AtomicFile::Commit(int& err)
+bool AtomicFile::Commit(wxString& reason)
 {
-    if (m_targetExists && fchmod(m_handle, m_targetMode) != 0)
-        return Fail(errno, err);
+    return m_inPlace ? WriteIntoTarget(reason) : ReplaceTarget(reason);
+}
+
+bool AtomicFile::ReplaceTarget(wxString& reason)
+{
+    if (m_targetExists && fchmod(m_handle, m_targetMode & 07777) != 0)
+        return Fail(errno, reason);
     if (fsync(m_handle) != 0)
-        return Fail(errno, err);
+        return Fail(errno, reason);
+    const std::string dir = DirectoryOf(m_target);
+    if (m_tempPath.empty() && !NamePending(m_handle, dir, m_tempPath))
+        return Fail(errno, reason);
     const int fd = m_handle;
     m_handle = -1;
     if (close(fd) != 0)
-        return Fail(errno, err);
+        return Fail(errno, reason);
     if (rename(m_tempPath.c_str(), m_target.c_str()) != 0)
-        return Fail(errno, err);
+        return Fail(errno, reason);
     m_tempPath.clear();
 
     // Make the rename itself durable; the new file is in place either way.
-    const int dirFd = open(DirectoryOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0)
     {
         fsync(dirFd);
         close(dirFd);
     }
+    return true;
+}
+
+bool AtomicFile::WriteIntoTarget(wxString& reason)
+{
+    // Non-blocking, so that a FIFO nobody reads is reported, not waited for.
+    const int out = open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (out < 0)
+    {
+        if (errno == ENXIO && S_ISFIFO(m_targetMode))
+        {
+            reason = "no program is reading from this named pipe (FIFO)";
+            return false;
+        }
+        return Fail(errno, reason);
+    }
+    auto failAndClose = [&](int err)
+    {
+        close(out);
+        return Fail(err, reason);
+    };
+
+    // Take the room first, where the file system can, so that a full disk
+    // stops us before the first byte of the target changes.
+    const bool regular = S_ISREG(m_targetMode);
+    if (regular && m_size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, off_t(m_size)) != 0 &&
+        (errno == ENOSPC || errno == EDQUOT))
+        return failAndClose(errno);
+
+    const NoSigpipe noSigpipe;
+    std::vector<char> buffer(64 * 1024);
+    for (off_t offset = 0; offset < off_t(m_size);)
+    {
+        const ssize_t got = pread(m_handle, buffer.data(), buffer.size(), offset);
+        if (got <= 0)
+        {
+            if (got < 0 && errno == EINTR)
+                continue;
+            return failAndClose(got < 0 ? errno : EIO);
+        }
+        for (ssize_t done = 0; done < got;)
+        {
+            const ssize_t n = write(out, buffer.data() + done, got - done);
+            if (n < 0 && errno == EAGAIN)
+                WaitUntilWritable(out);
+            else if (n < 0 && errno != EINTR)
+                return failAndClose(errno);
+            else if (n > 0)
+                done += n;
+        }
+        offset += got;
+    }
+    // Devices and FIFOs have no length and nothing to sync.
+    if (regular && (ftruncate(out, off_t(m_size)) != 0 || fsync(out) != 0))
+        return failAndClose(errno);
+    if (close(out) != 0)
+        return Fail(errno, reason);
     return true;
 }

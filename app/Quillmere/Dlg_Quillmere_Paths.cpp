@@ -58,12 +58,12 @@ public:
         m_changed = false;
         const wxStreamBuffer& buffer = *text.GetOutputStreamBuffer();
 
-        int err = 0;
+        wxString why;
         AtomicFile file;
-        if (file.Create(m_path, err) &&
-            file.Write(buffer.GetBufferStart(), buffer.GetIntPosition(), err) && file.Commit(err))
+        if (file.Create(m_path, why) &&
+            file.Write(buffer.GetBufferStart(), buffer.GetIntPosition(), why) && file.Commit(why))
             return true;
-        wxLogError("The paths could not be saved in \"%s\": %s.", m_path, wxSysErrorMsgStr(err));
+        wxLogError("The paths could not be saved in \"%s\": %s.", m_path, why);
         return false;
     }
 

@@ -3,13 +3,13 @@
 
 #include <wx/log.h>
 #include <wx/tokenzr.h>
+#include <wx/utils.h>
 
 namespace
 {
-wxString OutputError(const wxString& outPath, int err)
+wxString OutputError(const wxString& outPath, const wxString& why)
 {
-    return wxString::Format("The output file \"%s\" could not be written: %s.", outPath,
-                            wxSysErrorMsgStr(err));
+    return wxString::Format("The output file \"%s\" could not be written: %s.", outPath, why);
 }
 } // namespace
 
@@ -22,11 +22,15 @@ bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxStrin
         return false;
     }
 
-    int err = 0;
+    // Closed to input until the output is in place, painted all along.
+    wxWindowDisabler noInput;
+    wxBusyCursor busy;
+
+    wxString why;
     AtomicFile output;
-    if (!output.Create(outPath, err))
+    if (!output.Create(outPath, why))
     {
-        reason = OutputError(outPath, err);
+        reason = OutputError(outPath, why);
         return false;
     }
 
@@ -43,6 +47,9 @@ bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxStrin
     case ToolRun::Abnormal:
         reason = "msgmerge was " + run.abnormal + ".";
         return false;
+    case ToolRun::OutputLost:
+        reason = OutputError(outPath, run.abnormal);
+        return false;
     case ToolRun::Exited:
         if (run.code != 0)
         {
@@ -54,9 +61,9 @@ bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxStrin
         break;
     }
 
-    if (!output.Commit(err))
+    if (!output.Commit(why))
     {
-        reason = OutputError(outPath, err);
+        reason = OutputError(outPath, why);
         return false;
     }
     return true;

@@ -9,10 +9,11 @@
 class AtomicFile;
 
 // Runs GNU gettext's msgmerge on the old and new catalogs, without a command
-// interpreter. Its output goes to a new file beside the output file, which
-// replaces the output file only when msgmerge succeeds; on any failure the
-// output file and the inputs are left exactly as they were. The program's
-// windows stay disabled, but painted, while msgmerge runs.
+// interpreter. Its output passes through this program into a pending file,
+// every write checked, and takes the output file's place only when msgmerge
+// succeeded and all of it is written; on any failure the output file and the
+// inputs are left exactly as they were. The program's windows stay disabled,
+// but painted, while msgmerge runs.
 // On failure returns false and says in 'reason' what went wrong.
 bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxString& outPath,
                  wxString& reason);
@@ -28,7 +29,8 @@ struct ToolRun
     {
         NotStarted, // code: the system error
         Exited,     // code: the exit status
-        Abnormal    // ended otherwise, as 'abnormal' says
+        Abnormal,   // ended otherwise, as 'abnormal' says
+        OutputLost  // its output could not be written, as 'abnormal' says; it was stopped
     } outcome = NotStarted;
     int code = 0;
     bool notFound = false;
@@ -36,9 +38,10 @@ struct ToolRun
     std::string errors; // its standard error, at most 64 KiB
 };
 
-// Runs msgmerge, found on the executable search path, with 'args'; its
-// standard output goes into 'out'. Waits on this thread, keeping the program's
-// windows painted but closed to input.
+// Runs msgmerge, found on the executable search path, with 'args', and
+// writes its standard output into 'out' as it comes. Waits on this thread,
+// running the event loop so that the windows stay painted; if the program
+// dies, msgmerge ends too.
 ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out);
 
 #endif

@@ -1,26 +1,25 @@
-// Running msgmerge on POSIX systems: posix_spawnp with its standard output
-// sent straight into a temporary file, so that the catalog never passes
-// through this program's memory.
+// Running msgmerge on POSIX systems: a child process whose standard output is
+// a pipe that this program reads and writes into the pending output file.
 
-#include "MergeTool.h"
 #include "AtomicFile.h"
+#include "MergeTool.h"
 
 #include <wx/evtloop.h>
 #include <wx/evtloopsrc.h>
 #include <wx/log.h>
-#include <wx/utils.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -37,12 +36,71 @@ private:
     wxEventLoopBase& m_loop;
 };
 
-// Waits until 'exitFd' reports end of file, keeping the program's windows
-// painted but closed to input, on this thread.
+// Moves the tool's standard output into the pending file as it arrives,
+// from the event loop, with one fixed buffer.
+class OutputPump : public wxEventLoopSourceHandler
+{
+public:
+    OutputPump(wxEventLoopBase& loop, int fd, AtomicFile& out) : m_loop(loop), m_fd(fd), m_out(out)
+    {
+    }
+
+    void OnReadWaiting() override
+    {
+        // Back to the event loop now and then, even when the tool is fast.
+        for (int chunk = 0; chunk < 16; ++chunk)
+        {
+            const ssize_t n = read(m_fd, m_buffer.data(), m_buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno == EAGAIN)
+                return;
+            if (n > 0 && m_out.Write(m_buffer.data(), n, m_error))
+                continue;
+            if (n < 0)
+                m_error = wxSysErrorMsgStr(errno);
+            m_done = true;
+            m_loop.Exit();
+            return;
+        }
+    }
+    void OnWriteWaiting() override {}
+    void OnExceptionWaiting() override { OnReadWaiting(); }
+
+    bool Done() const { return m_done; }
+    const wxString& Error() const { return m_error; } // empty after end of file
+
+private:
+    wxEventLoopBase& m_loop;
+    int m_fd;
+    AtomicFile& m_out;
+    std::vector<char> m_buffer = std::vector<char>(64 * 1024);
+    bool m_done = false;
+    wxString m_error;
+};
+
+// Runs the event loop until the tool's output ends or cannot be written.
+wxString PumpOutput(int outFd, AtomicFile& out)
+{
+    wxGUIEventLoop loop;
+    OutputPump pump(loop, outFd, out);
+    std::unique_ptr<wxEventLoopSource> source(
+        loop.AddSourceForFD(outFd, &pump, wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION));
+    if (!source)
+        fcntl(outFd, F_SETFL, 0); // no event loop to wait in: read blocking
+    while (!pump.Done())
+    {
+        if (source)
+            loop.Run();
+        else
+            pump.OnReadWaiting();
+    }
+    return pump.Error();
+}
+
+// Waits until 'exitFd' reports end of file, keeping the windows painted.
 void WaitForExit(int exitFd)
 {
-    wxWindowDisabler noInput;
-    wxBusyCursor busy;
     wxGUIEventLoop loop;
     ExitWatcher watcher(loop);
     std::unique_ptr<wxEventLoopSource> source(
@@ -59,58 +117,153 @@ void WaitForExit(int exitFd)
     while (n > 0 || (n < 0 && errno == EINTR));
 }
 
-void Spawn(const std::vector<std::string>& args, int outFd, int errFd, ToolRun& run)
+// The program as execvp would find it, looked up before forking so that the
+// child does nothing but set up its descriptors and exec.
+std::string FindOnPath(const std::string& name)
 {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/bin:/usr/bin";
+    for (size_t start = 0; start <= dirs.size();)
+    {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+        const std::string candidate = dir + "/" + name;
+        struct stat st;
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return std::string();
+}
+
+// Both ends are closed when it goes out of scope.
+class Pipe
+{
+public:
+    ~Pipe()
+    {
+        for (int fd : m_ends)
+            if (fd >= 0)
+                close(fd);
+    }
+    bool Open() { return pipe2(m_ends, O_CLOEXEC) == 0; }
+    int ReadEnd() const { return m_ends[0]; }
+    int WriteEnd() const { return m_ends[1]; }
+    void CloseWriteEnd()
+    {
+        close(m_ends[1]);
+        m_ends[1] = -1;
+    }
+
+private:
+    int m_ends[2] = {-1, -1};
+};
+
+// In the child between fork and exec: async-signal-safe calls only.
+[[noreturn]] void ExecChild(const char* program, char* const argv[], pid_t parent, int inFd,
+                            int outFd, int errFd, int exitFd, int reportFd)
+{
+    // If this program dies, the merge dies with it rather than run on unseen.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+        _exit(127);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    if (dup2(inFd, STDIN_FILENO) < 0 || dup2(outFd, STDOUT_FILENO) < 0 ||
+        dup2(errFd, STDERR_FILENO) < 0 || fcntl(exitFd, F_SETFD, 0) != 0)
+    {
+        const int err = errno;
+        (void)!write(reportFd, &err, sizeof err);
+        _exit(127);
+    }
+    execv(program, argv);
+    const int err = errno;
+    (void)!write(reportFd, &err, sizeof err);
+    _exit(127);
+}
+
+void Spawn(const std::vector<std::string>& args, AtomicFile& out, int errFd, ToolRun& run)
+{
+    const std::string program = FindOnPath(args[0]);
+    if (program.empty())
+    {
+        run.code = ENOENT;
+        run.notFound = true;
+        return;
+    }
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
-    // The child holds the write end until it ends; then the read end sees end
-    // of file, which wakes the event loop without polling.
-    int exitPipe[2];
-    if (pipe2(exitPipe, O_CLOEXEC) != 0)
+    // output: the catalog; alive: held by the child until it ends, so that end
+    // of file wakes the event loop without polling; report: an exec error.
+    Pipe output, alive, report;
+    const int inFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (inFd < 0 || !output.Open() || !alive.Open() || !report.Open())
+    {
+        run.code = errno;
+        if (inFd >= 0)
+            close(inFd);
+        return;
+    }
+
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0)
+        ExecChild(program.c_str(), argv.data(), parent, inFd, output.WriteEnd(), errFd,
+                  alive.WriteEnd(), report.WriteEnd());
+    close(inFd);
+    output.CloseWriteEnd();
+    alive.CloseWriteEnd();
+    report.CloseWriteEnd();
+    if (pid < 0)
     {
         run.code = errno;
         return;
     }
-    fcntl(exitPipe[1], F_SETFD, 0);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
-
-    pid_t pid = -1;
-    const int spawnErr = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(exitPipe[1]);
-
-    if (spawnErr == 0)
+    int execError = 0;
+    ssize_t got;
+    while ((got = read(report.ReadEnd(), &execError, sizeof execError)) < 0 && errno == EINTR)
+        ;
+    if (got == sizeof execError)
     {
-        WaitForExit(exitPipe[0]);
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
-            ;
-        if (WIFSIGNALED(status))
-        {
-            run.outcome = ToolRun::Abnormal;
-            run.abnormal = wxString::Format("stopped by signal %d (%s)", WTERMSIG(status),
-                                            strsignal(WTERMSIG(status)));
-        }
-        else
-        {
-            run.outcome = ToolRun::Exited;
-            run.code = WEXITSTATUS(status);
-        }
+        waitpid(pid, nullptr, 0);
+        run.code = execError;
+        run.notFound = execError == ENOENT;
+        return;
+    }
+
+    fcntl(output.ReadEnd(), F_SETFL, O_NONBLOCK);
+    const wxString lost = PumpOutput(output.ReadEnd(), out);
+    if (!lost.empty())
+    {
+        // Nothing more of it can be kept; do not let it run on.
+        kill(pid, SIGKILL);
+        run.abnormal = lost;
+    }
+    WaitForExit(alive.ReadEnd());
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        ;
+    if (!lost.empty())
+        run.outcome = ToolRun::OutputLost;
+    else if (WIFSIGNALED(status))
+    {
+        run.outcome = ToolRun::Abnormal;
+        run.abnormal = wxString::Format("stopped by signal %d (%s)", WTERMSIG(status),
+                                        strsignal(WTERMSIG(status)));
     }
     else
     {
-        run.code = spawnErr;
-        run.notFound = spawnErr == ENOENT;
+        run.outcome = ToolRun::Exited;
+        run.code = WEXITSTATUS(status);
     }
-    close(exitPipe[0]);
 }
 
 std::string ReadErrors(FILE* errFile)
@@ -136,7 +289,7 @@ ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out)
     std::vector<std::string> argv = {"msgmerge"};
     for (const wxString& arg : args)
         argv.push_back(std::string(arg.fn_str()));
-    Spawn(argv, out.NativeHandle(), fileno(errFile.get()), run);
+    Spawn(argv, out, fileno(errFile.get()), run);
     if (run.outcome != ToolRun::NotStarted)
         run.errors = ReadErrors(errFile.get());
     return run;
