@@ -1,8 +1,7 @@
 // Merging through the real dialog and the real msgmerge, on real files.
 
-#include "Dlg_Quillmere.h"
+#include "MergeFixture.h"
 #include "MergeTool.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -13,64 +12,6 @@
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace
-{
-const char* const kFailed = "Merge failed, please check your file path and content.\n\n";
-
-// "Open" keeps its translation, "Save file" became "Save files" and stays
-// untranslated (no fuzzy guess), "Gone away" is obsolete.
-const char* const kOldPo = "msgid \"\"\nmsgstr \"\"\n"
-                           "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                           "msgid \"Open\"\nmsgstr \"Öffnen\"\n\n"
-                           "msgid \"Save file\"\nmsgstr \"Datei speichern\"\n\n"
-                           "msgid \"Gone away\"\nmsgstr \"Weg\"\n";
-const char* const kNewPo = "msgid \"\"\nmsgstr \"\"\n"
-                           "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                           "msgid \"Open\"\nmsgstr \"\"\n\n"
-                           "msgid \"Save files\"\nmsgstr \"\"\n";
-
-class MergeTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_oldCwd = wxGetCwd();
-        wxSetWorkingDirectory(dir.Path());
-    }
-    void TearDown() override { wxSetWorkingDirectory(m_oldCwd); }
-
-    // Fills the three fields and clicks Merge, as the user would.
-    void Merge(const wxString& oldPath, const wxString& newPath, const wxString& outPath)
-    {
-        dlg.m_pTextOldFileLoc->SetValue(oldPath);
-        dlg.m_pTextNewFileLoc->SetValue(newPath);
-        dlg.m_pTextSaveFileLoc->SetValue(outPath);
-        PressButton(dlg.m_pBtnOK);
-    }
-
-    void ExpectOneBox(const wxString& text)
-    {
-        ASSERT_EQ(boxes.boxes.size(), 1u);
-        const BoxRecorder::Box& box = boxes.boxes[0];
-        EXPECT_EQ(box.message, text);
-        EXPECT_EQ(box.caption, "Message");
-        EXPECT_EQ(box.style, wxOK | wxCENTRE | wxICON_INFORMATION);
-    }
-
-    TempDir dir;
-    CDlg_Quillmere dlg;
-    BoxRecorder boxes;
-
-private:
-    wxString m_oldCwd;
-};
-
-wxString U(const std::string& utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-} // namespace
 
 TEST_F(MergeTest, SmallCatalogMergesAsMsgmergeDoes)
 {
@@ -272,11 +213,7 @@ TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
             Merge(U(c.oldName), U(c.newName), U(c.outName));
         }
 
-        ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_TRUE(boxes.boxes[0].message.StartsWith(kFailed)) << boxes.boxes[0].message;
-        EXPECT_NE(boxes.boxes[0].message.find(U(c.reason)), wxString::npos)
-            << boxes.boxes[0].message;
-        EXPECT_EQ(boxes.boxes[0].caption, "Message");
+        ExpectOneFailure(U(c.reason));
         EXPECT_EQ(ReadFile(d / "old.po"), kOldPo);
         EXPECT_EQ(ReadFile(d / "new.po"), kNewPo);
         EXPECT_EQ(ReadFile(d / "out.po"), precious);

@@ -36,8 +36,13 @@ TempDir::~TempDir()
 
 std::vector<std::string> TempDir::Names() const
 {
+    return NamesIn(m_path);
+}
+
+std::vector<std::string> NamesIn(const std::string& dir)
+{
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_path))
+    for (const auto& entry : fs::directory_iterator(dir))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;

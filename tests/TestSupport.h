@@ -36,6 +36,7 @@ private:
     std::string m_path;
 };
 
+std::vector<std::string> NamesIn(const std::string& dir); // sorted
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);

@@ -284,7 +284,7 @@ bool AtomicFile::WriteIntoTarget(wxString& reason)
     // stops us before the first byte of the target changes.
     const bool regular = S_ISREG(m_targetMode);
     if (regular && m_size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, off_t(m_size)) != 0 &&
-        (errno == ENOSPC || errno == EDQUOT))
+        errno != EOPNOTSUPP && errno != ENOSYS)
         return failAndClose(errno);
 
     const NoSigpipe noSigpipe;
