@@ -152,6 +152,107 @@ def unwritable(install):
     check(install.stored() == "OldPath=/po/old.po\n", "the previous settings file changed")
 
 
+def killed(install):
+    """Killed mid-merge, the program leaves the folder as it was and no
+    msgmerge running."""
+    data = os.path.join(os.path.dirname(install.dir), "data")
+    os.makedirs(data)
+    write_catalogs(data, 100000)
+    with open(install.ini, "w", encoding="utf-8") as f:
+        f.write(f"OldPath={data}/old.po\nNewPath={data}/new.po\nSavePath={data}/out.po\n")
+    before = folder_contents(data)
+
+    # As msgmerge starts, long before it has merged anything, it must die with
+    # the program rather than run on; mid-write, nothing may stay behind.
+    for moment in ("start", "write"):
+        proc = subprocess.Popen([install.exe], env=install.env)
+        try:
+            disp = display.Display()
+            _, win = wait_for_window(disp, lambda name: name == TITLE)
+            check(win is not None, f"no window titled {TITLE!r}")
+            # Focus starts in the old path field; Merge is six Tab presses on.
+            subprocess.run(["xdotool", "windowfocus", "--sync", str(win.id)], check=True)
+            subprocess.run(["xdotool", "key", *["Tab"] * 6, "space"], check=True)
+            tool = wait_for(lambda: children(proc.pid, "msgmerge"), "msgmerge did not start")[0]
+            if moment == "write":
+                wait_for(lambda: pending_bytes(proc.pid, data) > 0, "no output in a pending file")
+            proc.kill()
+            proc.wait(timeout=10)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+        wait_for(lambda: not running(tool), f"msgmerge still runs after the program died ({moment})",
+                 timeout=0.25)
+        check(folder_contents(data) == before, f"the folder changed ({moment})")
+
+
+def write_catalogs(folder, messages):
+    header = 'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n\n'
+    old, new = [header], [header]
+    for i in range(messages):
+        old.append(f'msgid "Message {i}"\nmsgstr "Nachricht {i}"\n\n')
+        new.append(f'msgid "Message {i}{" changed" if i % 10 == 7 else ""}"\nmsgstr ""\n\n')
+    for name, parts in (("old.po", old), ("new.po", new), ("out.po", ["an earlier merge\n"])):
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+            f.write("".join(parts))
+
+
+def folder_contents(folder):
+    contents = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            contents[name] = f.read()
+    return contents
+
+
+def wait_for(probe, message, timeout=30.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        result = probe()
+        if result:
+            return result
+        time.sleep(0.005)
+    check(False, message)
+
+
+def children(pid, name):
+    found = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open(f"/proc/{entry}/comm") as f:
+                comm = f.read().strip()
+        except (OSError, IndexError):
+            continue
+        if int(fields[1]) == pid and comm == name:
+            found.append(int(entry))
+    return found
+
+
+def pending_bytes(pid, folder):
+    """Size of a file the program has open in the folder, other than the
+    catalogs themselves."""
+    fds = f"/proc/{pid}/fd"
+    for fd in os.listdir(fds):
+        try:
+            target = os.readlink(os.path.join(fds, fd))
+            if target.startswith(folder + "/") and not target.endswith(".po"):
+                return os.stat(os.path.join(fds, fd)).st_size
+        except OSError:
+            pass
+    return 0
+
+
+def running(pid):
+    """True while the process exists and is not a zombie."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
 def lock(path):
     """Makes a file or directory unwritable, also for root."""
     os.chmod(path, 0o555)
@@ -167,7 +268,7 @@ def unlock(path, immutable):
     os.chmod(path, 0o755)
 
 
-SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable)}
+SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable, killed)}
 
 
 def main():
