@@ -1,16 +1,14 @@
 #include "AtomicFile.h"
 
+#include <wx/log.h>
+
 #include <windows.h>
 
 #include <random>
+#include <vector>
 
 namespace
 {
-// A child that wrote into the file may leave a handle to it behind for a
-// while after it ended (seen under Wine); full sharing keeps such a handle
-// from blocking the rename or the removal.
-const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
 std::wstring DirectoryOf(const std::wstring& path)
 {
     const size_t sep = path.find_last_of(L"\\/");
@@ -19,10 +17,76 @@ std::wstring DirectoryOf(const std::wstring& path)
     return path.substr(0, sep);
 }
 
-bool Fail(DWORD code, int& err)
+bool Fail(DWORD code, wxString& reason)
 {
-    err = int(code);
+    reason = wxSysErrorMsgStr(code);
     return false;
+}
+
+bool SetDeletePending(HANDLE file, bool pending)
+{
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = pending;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// A new file in 'dir' for reading and writing, marked for deletion so that
+// it goes when its handle closes, however the program ends. Where the mark
+// cannot be set the file is an ordinary one ('deletePending' says which).
+HANDLE CreatePending(const std::wstring& dir, std::wstring& path, bool& deletePending)
+{
+    static std::mt19937 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        wchar_t name[32];
+        swprintf(name, 32, L"\\.quillmere-%08x.tmp", unsigned(random()));
+        const std::wstring candidate = dir + name;
+        const HANDLE file = CreateFileW(candidate.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+        {
+            path = candidate;
+            deletePending = SetDeletePending(file, true);
+            return file;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS)
+            return INVALID_HANDLE_VALUE;
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
+// Whether an existing target must be written in place: a device or pipe, or
+// a file with more than one name.
+bool MustWriteInPlace(const std::wstring& target)
+{
+    const HANDLE file = CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const bool inPlace = GetFileType(file) != FILE_TYPE_DISK ||
+                         (GetFileInformationByHandle(file, &info) && info.nNumberOfLinks > 1);
+    CloseHandle(file);
+    return inPlace;
+}
+
+// Renames the open file over 'target' through its handle.
+bool RenameByHandle(HANDLE file, const std::wstring& target)
+{
+    wchar_t full[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameW(target.c_str(), MAX_PATH * 4, full, nullptr);
+    if (length == 0 || length >= MAX_PATH * 4)
+        return false;
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + length * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = length * sizeof(wchar_t);
+    memcpy(rename->FileName, full, length * sizeof(wchar_t));
+    return SetFileInformationByHandle(file, FileRenameInfo, rename, DWORD(buffer.size()));
 }
 } // namespace
 
@@ -32,11 +96,11 @@ AtomicFile::~AtomicFile()
 {
     if (m_handle != INVALID_HANDLE_VALUE)
         CloseHandle(m_handle);
-    if (!m_tempPath.empty())
+    if (!m_tempPath.empty() && !m_deletePending)
         DeleteFileW(m_tempPath.c_str());
 }
 
-bool AtomicFile::Create(const wxString& target, int& err)
+bool AtomicFile::Create(const wxString& target, wxString& reason)
 {
     m_target = target.ToStdWstring();
     const DWORD attributes = GetFileAttributesW(m_target.c_str());
@@ -44,55 +108,124 @@ bool AtomicFile::Create(const wxString& target, int& err)
     if (m_targetExists)
     {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            return Fail(ERROR_DIRECTORY, err);
+            return Fail(ERROR_DIRECTORY, reason);
         if (attributes & FILE_ATTRIBUTE_READONLY)
-            return Fail(ERROR_ACCESS_DENIED, err);
+            return Fail(ERROR_ACCESS_DENIED, reason);
+        m_inPlace = MustWriteInPlace(m_target);
     }
 
     const std::wstring dir = DirectoryOf(m_target);
-    std::random_device seed;
-    std::mt19937 random(seed());
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        wchar_t name[32];
-        swprintf(name, 32, L"\\.quillmere-%08x.tmp", unsigned(random()));
-        const std::wstring candidate = dir + name;
-        m_handle = CreateFileW(candidate.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (m_handle != INVALID_HANDLE_VALUE)
-        {
-            m_tempPath = candidate;
-            return true;
-        }
-        if (GetLastError() != ERROR_FILE_EXISTS)
-            return Fail(GetLastError(), err);
-    }
-    return Fail(ERROR_FILE_EXISTS, err);
+    m_handle = CreatePending(dir, m_tempPath, m_deletePending);
+    if (m_handle != INVALID_HANDLE_VALUE)
+        return true;
+    // A writable file in a folder that is not: write into the file.
+    if (!m_targetExists || GetLastError() != ERROR_ACCESS_DENIED)
+        return Fail(GetLastError(), reason);
+    m_inPlace = true;
+
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+    if (length == 0)
+        return Fail(GetLastError(), reason);
+    m_handle = CreatePending(std::wstring(temp, length - 1), m_tempPath, m_deletePending);
+    return m_handle != INVALID_HANDLE_VALUE || Fail(GetLastError(), reason);
 }
 
-bool AtomicFile::Write(const void* data, size_t size, int& err)
+bool AtomicFile::Write(const void* data, size_t size, wxString& reason)
 {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0)
     {
         DWORD written = 0;
         if (!WriteFile(m_handle, bytes, DWORD(size), &written, nullptr))
-            return Fail(GetLastError(), err);
+            return Fail(GetLastError(), reason);
+        if (written == 0)
+            return Fail(ERROR_WRITE_FAULT, reason);
         bytes += written;
         size -= written;
+        m_size += written;
     }
     return true;
 }
 
-bool AtomicFile::Commit(int& err)
+bool AtomicFile::Commit(wxString& reason)
+{
+    return m_inPlace ? WriteIntoTarget(reason) : ReplaceTarget(reason);
+}
+
+bool AtomicFile::ReplaceTarget(wxString& reason)
 {
     if (!FlushFileBuffers(m_handle))
-        return Fail(GetLastError(), err);
+        return Fail(GetLastError(), reason);
+    if (m_deletePending)
+    {
+        if (!SetDeletePending(m_handle, false))
+            return Fail(GetLastError(), reason);
+        m_deletePending = false; // from here the destructor removes it by name
+    }
+    if (RenameByHandle(m_handle, m_target))
+    {
+        m_tempPath.clear();
+        return true;
+    }
     CloseHandle(m_handle);
     m_handle = INVALID_HANDLE_VALUE;
     if (!MoveFileExW(m_tempPath.c_str(), m_target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return Fail(GetLastError(), err);
+        return Fail(GetLastError(), reason);
     m_tempPath.clear();
+    return true;
+}
+
+bool AtomicFile::WriteIntoTarget(wxString& reason)
+{
+    const HANDLE out =
+        CreateFileW(m_target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE)
+        return Fail(GetLastError(), reason);
+    auto failAndClose = [&](DWORD err)
+    {
+        CloseHandle(out);
+        return Fail(err, reason);
+    };
+
+    // Take the room first, so that a full disk stops us before the first
+    // byte of the target changes.
+    // (Only to grow it: a smaller allocation would cut the file short.)
+    const bool disk = GetFileType(out) == FILE_TYPE_DISK;
+    LARGE_INTEGER size = {};
+    FILE_ALLOCATION_INFO room = {};
+    room.AllocationSize.QuadPart = LONGLONG(m_size);
+    if (disk && GetFileSizeEx(out, &size) && size.QuadPart < room.AllocationSize.QuadPart &&
+        !SetFileInformationByHandle(out, FileAllocationInfo, &room, sizeof room) &&
+        GetLastError() == ERROR_DISK_FULL)
+        return failAndClose(ERROR_DISK_FULL);
+
+    std::vector<char> buffer(64 * 1024);
+    SetFilePointer(m_handle, 0, nullptr, FILE_BEGIN);
+    for (unsigned long long done = 0; done < m_size;)
+    {
+        DWORD got = 0;
+        if (!ReadFile(m_handle, buffer.data(), DWORD(buffer.size()), &got, nullptr))
+            return failAndClose(GetLastError());
+        if (got == 0)
+            return failAndClose(ERROR_HANDLE_EOF);
+        for (DWORD at = 0; at < got;)
+        {
+            DWORD written = 0;
+            if (!WriteFile(out, buffer.data() + at, got - at, &written, nullptr))
+                return failAndClose(GetLastError());
+            if (written == 0)
+                return failAndClose(ERROR_WRITE_FAULT);
+            at += written;
+        }
+        done += got;
+    }
+    // Devices and pipes have no length and nothing to flush.
+    if (disk && (!SetEndOfFile(out) || !FlushFileBuffers(out)))
+        return failAndClose(GetLastError());
+    if (!CloseHandle(out))
+        return Fail(GetLastError(), reason);
     return true;
 }

@@ -1,11 +1,14 @@
 // Running msgmerge.exe on Windows: CreateProcessW with a command line quoted
-// by the C runtime's rules, standard output straight into the new output file.
+// by the C runtime's rules, standard output through a pipe into the pending
+// output file.
 
 #include "AtomicFile.h"
 #include "MergeTool.h"
 
 #include <wx/app.h>
-#include <wx/utils.h>
+#include <wx/log.h>
+
+#include <vector>
 
 #include <windows.h>
 
@@ -57,13 +60,97 @@ std::string ReadErrors(HANDLE file)
     return text;
 }
 
-// Keeps the windows painted but closed to input until the process ends.
+// Keeps the windows painted until the process ends.
 void WaitForExit(HANDLE process)
 {
-    wxWindowDisabler noInput;
-    wxBusyCursor busy;
     while (MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
         wxTheApp->Yield(true);
+}
+
+// The tool's standard output: a pipe that this program reads with
+// overlapped I/O, so that it can wait for data and for window messages at
+// once. An anonymous pipe cannot do overlapped I/O; a named one, used only
+// here, can.
+struct OutputPipe
+{
+    HANDLE server = INVALID_HANDLE_VALUE, client = INVALID_HANDLE_VALUE;
+
+    bool Open()
+    {
+        static LONG serial = 0;
+        const std::wstring name =
+            wxString::Format("\\\\.\\pipe\\quillmere-%lu-%ld", GetCurrentProcessId(),
+                             InterlockedIncrement(&serial))
+                .ToStdWstring();
+        server = CreateNamedPipeW(
+            name.c_str(),
+            PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+            PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 64 * 1024, 0, nullptr);
+        if (server == INVALID_HANDLE_VALUE)
+            return false;
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        client = CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr);
+        return client != INVALID_HANDLE_VALUE;
+    }
+    void CloseClient()
+    {
+        CloseHandle(client);
+        client = INVALID_HANDLE_VALUE;
+    }
+    ~OutputPipe()
+    {
+        for (HANDLE h : {server, client})
+            if (h != INVALID_HANDLE_VALUE)
+                CloseHandle(h);
+    }
+};
+
+// Moves the tool's output into 'out' as it arrives, keeping the windows
+// painted; returns why writing failed, or nothing once the pipe is closed.
+wxString PumpOutput(HANDLE pipe, AtomicFile& out)
+{
+    std::vector<char> buffer(64 * 1024);
+    OVERLAPPED io = {};
+    io.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!io.hEvent)
+        return wxSysErrorMsgStr(GetLastError());
+    wxString error;
+    for (;;)
+    {
+        DWORD got = 0;
+        if (!ReadFile(pipe, buffer.data(), DWORD(buffer.size()), nullptr, &io) &&
+            GetLastError() != ERROR_IO_PENDING)
+        {
+            if (GetLastError() != ERROR_BROKEN_PIPE)
+                error = wxSysErrorMsgStr(GetLastError());
+            break;
+        }
+        while (MsgWaitForMultipleObjects(1, &io.hEvent, FALSE, INFINITE, QS_ALLINPUT) !=
+               WAIT_OBJECT_0)
+            wxTheApp->Yield(true);
+        if (!GetOverlappedResult(pipe, &io, &got, FALSE))
+        {
+            if (GetLastError() != ERROR_BROKEN_PIPE)
+                error = wxSysErrorMsgStr(GetLastError());
+            break;
+        }
+        if (!out.Write(buffer.data(), got, error))
+            break;
+    }
+    CloseHandle(io.hEvent);
+    return error;
+}
+
+// A job that ends its processes when its last handle closes, as it does when
+// this program ends in any way.
+HANDLE CreateKillOnCloseJob()
+{
+    const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job)
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    return job;
 }
 } // namespace
 
@@ -78,8 +165,8 @@ ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out)
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     const HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      &inherit, OPEN_EXISTING, 0, nullptr);
-    const HANDLE output = out.NativeHandle();
-    if (errors == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE)
+    OutputPipe output;
+    if (errors == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE || !output.Open())
     {
         run.code = int(GetLastError());
         if (errors != INVALID_HANDLE_VALUE)
@@ -93,27 +180,39 @@ ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out)
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input;
-    startup.hStdOutput = output;
+    startup.hStdOutput = output.client;
     startup.hStdError = errors;
     PROCESS_INFORMATION process = {};
 
-    // Only for as long as it takes to start the child.
-    SetHandleInformation(output, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-    const BOOL started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    // Suspended until it is in the job, so that it cannot outlive us.
+    const HANDLE job = CreateKillOnCloseJob();
+    const BOOL started =
+        CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
+                       CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
     const DWORD startError = GetLastError();
-    SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
     CloseHandle(input);
+    output.CloseClient();
 
     if (started)
     {
+        if (job)
+            AssignProcessToJobObject(job, process.hProcess);
+        ResumeThread(process.hThread);
         CloseHandle(process.hThread);
+        const wxString lost = PumpOutput(output.server, out);
+        if (!lost.empty())
+            TerminateProcess(process.hProcess, 1); // nothing more of it can be kept
         WaitForExit(process.hProcess);
         DWORD status = 0;
         GetExitCodeProcess(process.hProcess, &status);
         CloseHandle(process.hProcess);
+        if (!lost.empty())
+        {
+            run.outcome = ToolRun::OutputLost;
+            run.abnormal = lost;
+        }
         // Status values from 0xC0000000 up are exceptions, not exit codes.
-        if (status >= 0xC0000000)
+        else if (status >= 0xC0000000)
         {
             run.outcome = ToolRun::Abnormal;
             run.abnormal = wxString::Format("stopped by exception 0x%08lX", status);
@@ -130,6 +229,8 @@ ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out)
         run.code = int(startError);
         run.notFound = startError == ERROR_FILE_NOT_FOUND || startError == ERROR_PATH_NOT_FOUND;
     }
+    if (job)
+        CloseHandle(job);
     CloseHandle(errors);
     return run;
 }
