@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     {
         int messages, runs;
     };
-    for (const Size size : {Size{1000, 31}, Size{10000, 15}, Size{100000, 7}})
+    for (const Size size : {Size{1000, 31}, Size{10000, 15}, Size{100000, 21}})
     {
         const CatalogPair catalogs = GenerateCatalogs(size.messages);
         Write(oldPo, catalogs.oldCatalog);

@@ -60,7 +60,8 @@ public:
             if (n < 0)
                 m_error = wxSysErrorMsgStr(errno);
             m_done = true;
-            m_loop.Exit();
+            if (m_loop.IsRunning())
+                m_loop.Exit();
             return;
         }
     }
@@ -84,8 +85,7 @@ wxString PumpOutput(int outFd, AtomicFile& out)
 {
     wxGUIEventLoop loop;
     OutputPump pump(loop, outFd, out);
-    std::unique_ptr<wxEventLoopSource> source(
-        loop.AddSourceForFD(outFd, &pump, wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION));
+    std::unique_ptr<wxEventLoopSource> source;
     if (!source)
         fcntl(outFd, F_SETFL, 0); // no event loop to wait in: read blocking
     while (!pump.Done())
@@ -162,7 +162,8 @@ private:
     int m_ends[2] = {-1, -1};
 };
 
-// In the child between fork and exec: async-signal-safe calls only.
+// In the child between vfork and exec, which shares our memory: system calls
+// only, nothing that allocates, and no return.
 [[noreturn]] void ExecChild(const char* program, char* const argv[], pid_t parent, int inFd,
                             int outFd, int errFd, int exitFd, int reportFd)
 {
@@ -213,7 +214,7 @@ void Spawn(const std::vector<std::string>& args, AtomicFile& out, int errFd, Too
     }
 
     const pid_t parent = getpid();
-    const pid_t pid = fork();
+    const pid_t pid = vfork();
     if (pid == 0)
         ExecChild(program.c_str(), argv.data(), parent, inFd, output.WriteEnd(), errFd,
                   alive.WriteEnd(), report.WriteEnd());
