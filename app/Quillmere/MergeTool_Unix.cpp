@@ -85,7 +85,8 @@ wxString PumpOutput(int outFd, AtomicFile& out)
 {
     wxGUIEventLoop loop;
     OutputPump pump(loop, outFd, out);
-    std::unique_ptr<wxEventLoopSource> source;
+    std::unique_ptr<wxEventLoopSource> source(
+        loop.AddSourceForFD(outFd, &pump, wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION));
     if (!source)
         fcntl(outFd, F_SETFL, 0); // no event loop to wait in: read blocking
     while (!pump.Done())
