@@ -1,4 +1,5 @@
 #include "AtomicFile.h"
+#include "Platform.h"
 
 #include <wx/evtloop.h>
 #include <wx/evtloopsrc.h>
@@ -49,7 +50,7 @@ bool FollowLinks(std::string& path)
 
 bool Fail(int code, wxString& reason)
 {
-    reason = wxSysErrorMsgStr(code);
+    reason = SystemErrorText(code);
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "AtomicFile.h"
+#include "Platform.h"
 
 #include <wx/log.h>
 
@@ -19,7 +20,7 @@ std::wstring DirectoryOf(const std::wstring& path)
 
 bool Fail(DWORD code, wxString& reason)
 {
-    reason = wxSysErrorMsgStr(code);
+    reason = SystemErrorText(code);
     return false;
 }
 

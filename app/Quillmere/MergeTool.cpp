@@ -1,5 +1,6 @@
 #include "MergeTool.h"
 #include "AtomicFile.h"
+#include "Platform.h"
 
 #include <wx/log.h>
 #include <wx/tokenzr.h>
@@ -42,7 +43,7 @@ bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxStrin
         reason = run.notFound
                      ? wxString("msgmerge could not be found. Please install GNU gettext and "
                                 "make sure msgmerge is on the search path (PATH).")
-                     : "msgmerge could not be started: " + wxSysErrorMsgStr(run.code) + ".";
+                     : "msgmerge could not be started: " + SystemErrorText(run.code) + ".";
         return false;
     case ToolRun::Abnormal:
         reason = "msgmerge was " + run.abnormal + ".";

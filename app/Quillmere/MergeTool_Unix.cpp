@@ -3,6 +3,7 @@
 
 #include "AtomicFile.h"
 #include "MergeTool.h"
+#include "Platform.h"
 
 #include <wx/evtloop.h>
 #include <wx/evtloopsrc.h>
@@ -58,7 +59,7 @@ public:
             if (n > 0 && m_out.Write(m_buffer.data(), n, m_error))
                 continue;
             if (n < 0)
-                m_error = wxSysErrorMsgStr(errno);
+                m_error = SystemErrorText(errno);
             m_done = true;
             if (m_loop.IsRunning())
                 m_loop.Exit();

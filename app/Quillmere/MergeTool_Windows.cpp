@@ -4,6 +4,7 @@
 
 #include "AtomicFile.h"
 #include "MergeTool.h"
+#include "Platform.h"
 
 #include <wx/app.h>
 #include <wx/log.h>
@@ -113,7 +114,7 @@ wxString PumpOutput(HANDLE pipe, AtomicFile& out)
     OVERLAPPED io = {};
     io.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!io.hEvent)
-        return wxSysErrorMsgStr(GetLastError());
+        return SystemErrorText(GetLastError());
     wxString error;
     for (;;)
     {
@@ -122,7 +123,7 @@ wxString PumpOutput(HANDLE pipe, AtomicFile& out)
             GetLastError() != ERROR_IO_PENDING)
         {
             if (GetLastError() != ERROR_BROKEN_PIPE)
-                error = wxSysErrorMsgStr(GetLastError());
+                error = SystemErrorText(GetLastError());
             break;
         }
         while (MsgWaitForMultipleObjects(1, &io.hEvent, FALSE, INFINITE, QS_ALLINPUT) !=
@@ -131,7 +132,7 @@ wxString PumpOutput(HANDLE pipe, AtomicFile& out)
         if (!GetOverlappedResult(pipe, &io, &got, FALSE))
         {
             if (GetLastError() != ERROR_BROKEN_PIPE)
-                error = wxSysErrorMsgStr(GetLastError());
+                error = SystemErrorText(GetLastError());
             break;
         }
         if (!out.Write(buffer.data(), got, error))

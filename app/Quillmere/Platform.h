@@ -1,6 +1,7 @@
 #ifndef PLATFORM_H
 #define PLATFORM_H
 
+#include <wx/log.h>
 #include <wx/string.h>
 
 // The separator the program writes between directories and names, and splits
@@ -10,6 +11,18 @@ constexpr wxChar kPathSeparator = '\\';
 #else
 constexpr wxChar kPathSeparator = '/';
 #endif
+
+// The system's text for an error code (errno, or GetLastError() on Windows),
+// to follow a colon inside a sentence: without the final full stop that
+// Windows puts there.
+inline wxString SystemErrorText(unsigned long code)
+{
+    wxString text = wxSysErrorMsgStr(code);
+    text.Trim();
+    if (text.EndsWith("."))
+        text.RemoveLast();
+    return text;
+}
 
 // The directory of the running executable, without a trailing separator.
 wxString GetAppDir();
