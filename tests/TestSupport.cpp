@@ -11,21 +11,33 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <random>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
+#endif
+#ifdef __WINDOWS__
+#include <wx/msw/wrapwin.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
 
 TempDir::TempDir()
 {
-    std::string pattern = (fs::temp_directory_path() / "quillmere-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
+    static std::mt19937 random{std::random_device{}()};
+    for (;;)
+    {
+        const fs::path candidate =
+            fs::temp_directory_path() / ("quillmere-test-" + std::to_string(random()));
+        if (fs::create_directory(candidate))
+        {
+            m_path = candidate.string();
+            return;
+        }
+    }
 }
 
 TempDir::~TempDir()
@@ -63,27 +75,27 @@ void WriteFile(const std::string& path, const std::string& bytes)
 
 bool Exists(const std::string& path)
 {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+    std::error_code ignored;
+    return fs::symlink_status(path, ignored).type() != fs::file_type::not_found;
 }
 
 ScopedEnv::ScopedEnv(const char* name, const std::string& value) : m_name(name)
 {
-    const char* old = std::getenv(name);
-    m_had = old != nullptr;
-    if (m_had)
-        m_old = old;
-    setenv(name, value.c_str(), 1);
+    wxString old;
+    m_had = wxGetEnv(name, &old);
+    m_old = old.utf8_string();
+    wxSetEnv(name, wxString::FromUTF8(value));
 }
 
 ScopedEnv::~ScopedEnv()
 {
     if (m_had)
-        setenv(m_name.c_str(), m_old.c_str(), 1);
+        wxSetEnv(m_name, wxString::FromUTF8(m_old));
     else
-        unsetenv(m_name.c_str());
+        wxUnsetEnv(m_name);
 }
 
+#ifndef __WINDOWS__
 ReadOnly::ReadOnly(const std::string& path) : m_path(path)
 {
     chmod(path.c_str(), 0555);
@@ -101,6 +113,7 @@ ReadOnly::~ReadOnly()
         std::system(("chattr -i '" + m_path + "'").c_str());
     chmod(m_path.c_str(), 0755);
 }
+#endif
 
 void Settle()
 {
@@ -115,6 +128,8 @@ void PressButton(wxButton* button)
 {
 #ifdef __WXGTK__
     gtk_button_clicked(GTK_BUTTON(button->GetHandle()));
+#elif defined(__WXMSW__)
+    ::SendMessage(static_cast<HWND>(button->GetHandle()), BM_CLICK, 0, 0);
 #endif
 }
 
@@ -122,6 +137,8 @@ void PressCloseBox(wxDialog* dialog)
 {
 #ifdef __WXGTK__
     gtk_window_close(GTK_WINDOW(dialog->GetHandle()));
+#elif defined(__WXMSW__)
+    ::SendMessage(static_cast<HWND>(dialog->GetHandle()), WM_SYSCOMMAND, SC_CLOSE, 0);
 #endif
 }
 

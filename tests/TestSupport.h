@@ -61,6 +61,7 @@ private:
     bool m_had;
 };
 
+#ifndef __WINDOWS__
 // Makes a file or directory unwritable, also for root, until the object goes
 // away.
 class ReadOnly
@@ -73,6 +74,7 @@ private:
     std::string m_path;
     bool m_immutable = false;
 };
+#endif
 
 // Lets the display and the toolkit catch up with what a test just did.
 void Settle();

@@ -12,8 +12,8 @@
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 
+#include <filesystem>
 #include <memory>
-#include <sys/stat.h>
 
 namespace
 {
@@ -61,8 +61,8 @@ class PerTestSetting : public testing::EmptyTestEventListener
     void OnTestStart(const testing::TestInfo&) override
     {
         g_appDir = std::make_unique<TempDir>();
-        mkdir(TestXdgDir().c_str(), 0755);
-        setenv("XDG_CONFIG_DIRS", TestXdgDir().c_str(), 1);
+        std::filesystem::create_directory(TestXdgDir());
+        wxSetEnv("XDG_CONFIG_DIRS", wxString::FromUTF8(TestXdgDir()));
         LoggedErrors().clear();
     }
     void OnTestEnd(const testing::TestInfo&) override { g_appDir.reset(); }
