@@ -7,24 +7,58 @@
 #include <wx/textctrl.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#ifdef __WINDOWS__
+#include <wx/msw/registry.h>
+#else
+#include <unistd.h>
+#endif
 #ifdef __linux__
 #include <sys/inotify.h>
 #endif
 
 namespace
 {
+#ifdef __WINDOWS__
+const char* const kSep = "\\";
+const char* const kEol = "\r\n";
+#else
+const char* const kSep = "/";
+const char* const kEol = "\n";
+#endif
+
 std::string AppFile(const std::string& name)
 {
-    return TestAppDir() + "/" + name;
+    return TestAppDir() + kSep + name;
 }
+
+#ifdef __WINDOWS__
+// The installation record as the product's 32-bit installer leaves it.
+void WriteRecord(const wxString& name, const wxString& value)
+{
+    wxRegKey key(wxRegKey::HKLM, "Software\\Norvex", wxRegKey::WOW64ViewMode_32);
+    ASSERT_TRUE(key.Create());
+    ASSERT_TRUE(key.SetValue(name, value));
+}
+
+void RemoveRecord()
+{
+    for (auto view : {wxRegKey::WOW64ViewMode_32, wxRegKey::WOW64ViewMode_64})
+    {
+        wxRegKey key(wxRegKey::HKLM, "Software\\Norvex", view);
+        if (key.Exists())
+            key.DeleteSelf();
+    }
+}
+#else
 std::string Record()
 {
     return TestXdgDir() + "/Norvex.conf";
 }
+#endif
 wxString U(const std::string& utf8)
 {
     return wxString::FromUTF8(utf8);
@@ -61,7 +95,11 @@ void Store(const Fields& f)
     dlg.m_pTextSaveFileLoc->SetValue(f.savePath);
 }
 
+#ifdef __WINDOWS__
+const char* const kSuffix = "\\Client\\Vantorel\\language\\zz_UD\\";
+#else
 const char* const kSuffix = "/Client/Vantorel/language/zz_UD/";
+#endif
 } // namespace
 
 TEST(Paths, FirstRunShowsTheDefaults)
@@ -69,40 +107,64 @@ TEST(Paths, FirstRunShowsTheDefaults)
     struct Case
     {
         const char* what;
-        const char* record; // nullptr: no record at all
+        std::function<void()> record; // nullptr: no record at all
         std::string oldPath;
-        bool error;
+        std::string error; // how the logged error begins, if one is expected
     };
+#ifdef __WINDOWS__
     const Case cases[] = {
-        {"record present", "INSTALL_PATH=/opt/Norvex Suite\n",
-         std::string("/opt/Norvex Suite") + kSuffix + "UIStrings.po", false},
-        {"no record", nullptr, "UIStrings.po", false},
-        {"directory ending in a separator", "INSTALL_PATH=/opt/norvex/\n",
-         std::string("/opt/norvex/") + kSuffix + "UIStrings.po", false},
-        {"record without a readable value", "OTHER=1\n[Group]\nINSTALL_PATH=/not/at/root\n",
-         std::string(kSuffix) + "UIStrings.po", true},
+        {"record present", [] { WriteRecord("INSTALL_PATH", "C:\\Norvex Suite"); },
+         std::string("C:\\Norvex Suite") + kSuffix + "UIStrings.po", ""},
+        {"no record", nullptr, "UIStrings.po", ""},
+        {"directory ending in a separator", [] { WriteRecord("INSTALL_PATH", "C:\\norvex\\"); },
+         std::string("C:\\norvex\\") + kSuffix + "UIStrings.po", ""},
+        {"record without a readable value", [] { WriteRecord("OTHER", "1"); },
+         std::string(kSuffix) + "UIStrings.po",
+         "Can't read value of 'HKLM\\Software\\Norvex\\INSTALL_PATH'"},
     };
+#else
+    const Case cases[] = {
+        {"record present", [] { WriteFile(Record(), "INSTALL_PATH=/opt/Norvex Suite\n"); },
+         std::string("/opt/Norvex Suite") + kSuffix + "UIStrings.po", ""},
+        {"no record", nullptr, "UIStrings.po", ""},
+        {"directory ending in a separator",
+         [] { WriteFile(Record(), "INSTALL_PATH=/opt/norvex/\n"); },
+         std::string("/opt/norvex/") + kSuffix + "UIStrings.po", ""},
+        {"record without a readable value",
+         [] { WriteFile(Record(), "OTHER=1\n[Group]\nINSTALL_PATH=/not/at/root\n"); },
+         std::string(kSuffix) + "UIStrings.po",
+         "Can't read value of '" + Record() + ": INSTALL_PATH'"},
+    };
+#endif
     const wxString besideProgram = U(AppFile("UIStrings.po"));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
+#ifdef __WINDOWS__
+        RemoveRecord();
+#else
         std::remove(Record().c_str());
+#endif
         std::remove(AppFile("Quillmere.ini").c_str());
         LoggedErrors().clear();
         if (c.record)
-            WriteFile(Record(), c.record);
+            c.record();
 
         EXPECT_EQ(Shown(), (Fields{U(c.oldPath), besideProgram, besideProgram}));
-        if (c.error)
+        if (!c.error.empty())
         {
             ASSERT_FALSE(LoggedErrors().empty());
-            EXPECT_EQ(LoggedErrors()[0], U("Can't read value of '" + Record() + ": INSTALL_PATH'"));
+            EXPECT_TRUE(LoggedErrors()[0].StartsWith(U(c.error))) << LoggedErrors()[0];
         }
         else
             EXPECT_TRUE(LoggedErrors().empty());
     }
+#ifdef __WINDOWS__
+    RemoveRecord();
+#endif
 }
 
+#ifndef __WINDOWS__
 TEST(Paths, TheRecordIsTheFirstNorvexConfAlongXdgConfigDirs)
 {
     for (const char* dir : {"a", "b", "c"})
@@ -113,13 +175,17 @@ TEST(Paths, TheRecordIsTheFirstNorvexConfAlongXdgConfigDirs)
 
     EXPECT_EQ(Shown().oldPath, U(std::string("/from/b") + kSuffix + "UIStrings.po"));
 }
+#endif
 
+// With the platform's line ends, and backslashes doubled.
 TEST(Paths, ClosingWritesTheThreeEntriesInOrder)
 {
     Shown();
-    const std::string besideProgram = AppFile("UIStrings.po");
-    EXPECT_EQ(ReadFile(AppFile("Quillmere.ini")), "OldPath=UIStrings.po\nNewPath=" + besideProgram +
-                                                      "\nSavePath=" + besideProgram + "\n");
+    wxString besideProgram = U(AppFile("UIStrings.po"));
+    besideProgram.Replace("\\", "\\\\");
+    EXPECT_EQ(U(ReadFile(AppFile("Quillmere.ini"))), "OldPath=UIStrings.po" + wxString(kEol) +
+                                                         "NewPath=" + besideProgram + kEol +
+                                                         "SavePath=" + besideProgram + kEol);
 }
 
 TEST(Paths, StoredPathsReadBackExactly)
@@ -182,7 +248,7 @@ TEST(Paths, SettingsFilesAsTheyMayBeFound)
         {"only OldPath",
          "OldPath=/po/old.po\n",
          {"/po/old.po", "", ""},
-         "OldPath=/po/old.po\nNewPath=\nSavePath=\n"},
+         std::string("OldPath=/po/old.po") + kEol + "NewPath=" + kEol + "SavePath=" + kEol},
         {"UTF-8 with a byte-order mark",
          "\xEF\xBB\xBFOldPath=/ü/alt.po\nNewPath=/ü/neu.po\nSavePath=/ü/aus.po\n",
          {U("/ü/alt.po"), U("/ü/neu.po"), U("/ü/aus.po")},
@@ -198,7 +264,7 @@ TEST(Paths, SettingsFilesAsTheyMayBeFound)
         SCOPED_TRACE(c.what);
         LoggedErrors().clear();
         if (c.ini.empty())
-            mkdir(AppFile("Quillmere.ini").c_str(), 0755);
+            std::filesystem::create_directory(AppFile("Quillmere.ini"));
         else
             WriteFile(AppFile("Quillmere.ini"), c.ini);
 
@@ -210,7 +276,7 @@ TEST(Paths, SettingsFilesAsTheyMayBeFound)
         if (c.ini.empty())
         {
             EXPECT_FALSE(LoggedErrors().empty()) << "the failed write must be reported";
-            rmdir(AppFile("Quillmere.ini").c_str());
+            std::filesystem::remove(AppFile("Quillmere.ini"));
         }
         else
         {
@@ -221,6 +287,7 @@ TEST(Paths, SettingsFilesAsTheyMayBeFound)
     }
 }
 
+#ifndef __WINDOWS__
 // A settings file that may be written is saved even where its folder may
 // not be; one that may not be written is reported and keeps what it held.
 TEST(Paths, AnUnwritableSettingsFileIsReportedAndKeepsThePreviousPaths)
@@ -251,3 +318,4 @@ TEST(Paths, AnUnwritableSettingsFileIsReportedAndKeepsThePreviousPaths)
         EXPECT_EQ(access(AppFile("Quillmere.ini").c_str(), W_OK), 0);
     }
 }
+#endif
