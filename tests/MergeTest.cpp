@@ -10,8 +10,14 @@
 #include <wx/timer.h>
 
 #include <functional>
+#include <sstream>
 #include <sys/stat.h>
+#ifndef __WINDOWS__
 #include <unistd.h>
+#endif
+
+#ifndef __WINDOWS__
+// GNU msgmerge's own output and the POSIX file system.
 
 TEST_F(MergeTest, SmallCatalogMergesAsMsgmergeDoes)
 {
@@ -88,6 +94,8 @@ TEST_F(MergeTest, PathsReachTheToolWholeWhateverTheyHold)
     }
 }
 
+#endif
+
 TEST_F(MergeTest, OutputOverAnInputStillMergesEverything)
 {
     struct Case
@@ -115,6 +123,7 @@ TEST_F(MergeTest, OutputOverAnInputStillMergesEverything)
     }
 }
 
+#ifndef __WINDOWS__
 TEST_F(MergeTest, OutputThroughASymbolicLinkLandsWhereItPointsWithItsPermissions)
 {
     WriteFile(dir / "old.po", kOldPo);
@@ -256,6 +265,40 @@ TEST_F(MergeTest, WindowsStayPaintedButDisabledWhileTheToolRuns)
     EXPECT_EQ(enabledTicks, 0);
     EXPECT_TRUE(dlg.IsEnabled());
 }
+
+#else
+// The command line Windows hands to msgmerge.exe must split back into the
+// very arguments, whatever the paths hold: the stand-in echoes them.
+TEST_F(MergeTest, ArgumentsReachTheToolWholeWhateverTheyHold)
+{
+    const char* const cases[][2] = {
+        {"C:\\Old Files\\de alt.po", "D:\\new catalog.po"},
+        {"say \"hi\".po", "\"quoted\"\\\".po"},
+        {"%PATH% 100% ^x.po", "!var! ^^.po"},
+        {"a&b|c<d>e.po", "(f) & g.po"},
+        {"\xC3\x9C"
+         "bersetzung \xC3\xB1.po",
+         "\xE6\x97\xA5\xE6\x9C\xAC.po"},
+        {"C:\\dir with space\\", "C:\\trailing\\\\"},
+        {"-o.po", "--help"},
+    };
+    const ScopedEnv echo("QUILLMERE_STANDIN_ECHO", "1");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c[0]);
+        boxes.boxes.clear();
+
+        Merge(U(c[0]), U(c[1]), dir / "out.po");
+
+        ExpectOneBox("Finished");
+        std::vector<std::string> received;
+        std::istringstream lines(ReadFile(dir / "out.po"));
+        for (std::string line; std::getline(lines, line);)
+            received.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
+        EXPECT_EQ(received, (std::vector<std::string>{"--no-fuzzy-matching", "--", c[0], c[1]}));
+    }
+}
+#endif
 
 TEST(ToolErrors, ProgressDotsAreDroppedAndLongListsCut)
 {

@@ -161,9 +161,15 @@ std::string ReferenceMerge(const std::string& oldPath, const std::string& newPat
     TempDir dir;
     fs::copy_file(oldPath, dir / "old.po");
     fs::copy_file(newPath, dir / "new.po");
+#ifdef __WINDOWS__
+    const std::string command = "cd /d \"" + dir.Path() +
+                                "\" && msgmerge.exe --no-fuzzy-matching old.po new.po > out.po"
+                                " 2>NUL";
+#else
     const std::string command = "cd '" + dir.Path() +
                                 "' && msgmerge --no-fuzzy-matching old.po new.po > out.po"
                                 " 2>/dev/null";
+#endif
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return ReadFile(dir / "out.po");
 }

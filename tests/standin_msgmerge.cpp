@@ -4,22 +4,53 @@
 // writes a merged catalog to standard output (NEW's entries, each with OLD's
 // translation where the msgid is the same; one-line msgid/msgstr entries
 // only), reports errors on standard error, and ends with a non-zero status
-// on failure.
+// on failure. With QUILLMERE_STANDIN_ECHO set in its environment it writes
+// its arguments instead, one a line in UTF-8, so that a test can see them
+// arrive whole.
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 namespace
 {
+// The arguments in UTF-8, whatever the system's code page.
+std::vector<std::string> Arguments(int argc, char** argv)
+{
+#ifdef _WIN32
+    (void)argc, (void)argv;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; i < count; ++i)
+    {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string arg(size > 0 ? size - 1 : 0, '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &arg[0], size, nullptr, nullptr);
+        args.push_back(arg);
+    }
+    LocalFree(wide);
+    return args;
+#else
+    return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
 bool ReadLines(const std::string& path, std::vector<std::string>& lines)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     if (!in)
     {
         std::cerr << "msgmerge: error while opening \"" << path
@@ -43,7 +74,13 @@ bool StartsWith(const std::string& s, const char* prefix)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = Arguments(argc, argv);
+    if (std::getenv("QUILLMERE_STANDIN_ECHO"))
+    {
+        for (const std::string& arg : args)
+            std::cout << arg << "\n";
+        return 0;
+    }
     if (args.empty() || args[0] != "--no-fuzzy-matching")
     {
         std::cerr << "msgmerge: expected --no-fuzzy-matching\n";
