@@ -9,7 +9,9 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 #ifndef __WINDOWS__
@@ -297,6 +299,73 @@ TEST_F(MergeTest, ArgumentsReachTheToolWholeWhateverTheyHold)
             received.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
         EXPECT_EQ(received, (std::vector<std::string>{"--no-fuzzy-matching", "--", c[0], c[1]}));
     }
+}
+
+TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
+{
+    const std::string precious = "translations nobody must lose\n";
+    struct Case
+    {
+        const char* what;
+        std::string oldName, newName, outName;
+        std::string reason;  // a part of what the box must say
+        bool noTool = false; // msgmerge.exe is nowhere to be found
+    };
+    const Case cases[] = {
+        {"all fields empty", "", "", "", "No output file is chosen."},
+        {"missing input", "missing.po", "new.po", "out.po",
+         "msgmerge: error while opening \"missing.po\" for reading: No such file or directory"},
+        {"output directory missing", "old.po", "new.po", "nowhere\\out.po",
+         "The output file \"nowhere\\out.po\" could not be written: "},
+        {"output is a directory", "old.po", "new.po", "out",
+         "The output file \"out\" could not be written: "},
+        {"msgmerge.exe not on the search path", "old.po", "new.po", "out.po",
+         "msgmerge could not be found.", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        wxSetWorkingDirectory(d.Path());
+        boxes.boxes.clear();
+        WriteFile(d / "old.po", kOldPo);
+        WriteFile(d / "new.po", kNewPo);
+        WriteFile(d / "out.po", precious);
+        std::filesystem::create_directory(d / "out");
+        const std::vector<std::string> before = d.Names();
+        {
+            std::unique_ptr<ScopedEnv> path;
+            if (c.noTool)
+                path = std::make_unique<ScopedEnv>("PATH", d / "out");
+
+            Merge(U(c.oldName), U(c.newName), U(c.outName));
+        }
+
+        ExpectOneFailure(U(c.reason));
+        EXPECT_EQ(ReadFile(d / "old.po"), kOldPo);
+        EXPECT_EQ(ReadFile(d / "new.po"), kNewPo);
+        EXPECT_EQ(ReadFile(d / "out.po"), precious);
+        EXPECT_EQ(d.Names(), before);
+        wxSetWorkingDirectory(dir.Path());
+    }
+}
+
+// A second hard link to the output sees the merge: the file is written in
+// place, not replaced (which would leave the other name with the old text).
+TEST_F(MergeTest, OutputWithASecondHardLinkIsWrittenInPlace)
+{
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    WriteFile(dir / "out.po", "an older merge\n");
+    std::filesystem::create_hard_link(dir / "out.po", dir / "backup.po");
+    const std::string expected = ReferenceMerge(dir / "old.po", dir / "new.po");
+
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+
+    ExpectOneBox("Finished");
+    EXPECT_EQ(ReadFile(dir / "out.po"), expected);
+    EXPECT_EQ(ReadFile(dir / "backup.po"), expected);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"backup.po", "new.po", "old.po", "out.po"}));
 }
 #endif
 
