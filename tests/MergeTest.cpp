@@ -160,16 +160,12 @@ TEST_F(MergeTest, NewOutputGetsTheUsualPermissions)
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
+#endif
+
 TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
 {
     const std::string precious = "translations nobody must lose\n";
-    // A msgmerge of our own, found first on the search path.
-    auto scriptedTool = [](const TempDir& d, const std::string& body)
-    {
-        mkdir((d / "bin").c_str(), 0755);
-        WriteFile(d / "bin/msgmerge", "#!/bin/sh\n" + body + "\n");
-        chmod((d / "bin/msgmerge").c_str(), 0755);
-    };
+    namespace fs = std::filesystem;
     struct Case
     {
         const char* what;
@@ -177,6 +173,27 @@ TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
         std::string oldName, newName, outName;
         std::string reason;  // a part of what the box must say
         bool ownBin = false; // search only the case's bin/ for msgmerge
+    };
+#ifdef __WINDOWS__
+    const Case cases[] = {
+        {"all fields empty", nullptr, "", "", "", "No output file is chosen."},
+        {"missing input", nullptr, "missing.po", "new.po", "out.po",
+         "msgmerge: error while opening \"missing.po\" for reading: No such file or directory"},
+        {"output directory missing", nullptr, "old.po", "new.po", "nowhere\\out.po",
+         "The output file \"nowhere\\out.po\" could not be written: "},
+        {"output is a directory", [](const TempDir& d) { fs::create_directory(d / "out"); },
+         "old.po", "new.po", "out", "The output file \"out\" could not be written: "},
+        {"msgmerge.exe not on the search path",
+         [](const TempDir& d) { fs::create_directory(d / "bin"); }, "old.po", "new.po", "out.po",
+         "msgmerge could not be found.", true},
+    };
+#else
+    // A msgmerge of our own, found first on the search path.
+    auto scriptedTool = [](const TempDir& d, const std::string& body)
+    {
+        mkdir((d / "bin").c_str(), 0755);
+        WriteFile(d / "bin/msgmerge", "#!/bin/sh\n" + body + "\n");
+        chmod((d / "bin/msgmerge").c_str(), 0755);
     };
     const Case cases[] = {
         {"all fields empty", nullptr, "", "", "", "No output file is chosen."},
@@ -201,6 +218,7 @@ TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
         {"msgmerge fails without a word", [&](const TempDir& d) { scriptedTool(d, "exit 3"); },
          "old.po", "new.po", "out.po", "msgmerge ended with exit status 3.", true},
     };
+#endif
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -214,9 +232,11 @@ TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
             c.setUp(d);
         const std::vector<std::string> before = d.Names();
         {
+#ifndef __WINDOWS__
             std::unique_ptr<ReadOnly> locked;
             if (Exists(d / "locked"))
                 locked = std::make_unique<ReadOnly>(d / "locked");
+#endif
             std::unique_ptr<ScopedEnv> path;
             if (c.ownBin)
                 path = std::make_unique<ScopedEnv>("PATH", d / "bin");
@@ -233,9 +253,11 @@ TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
             EXPECT_FALSE(Exists(d / "locked/out.po"));
         }
         EXPECT_EQ(d.Names(), before);
+        wxSetWorkingDirectory(dir.Path()); // so that d can be removed
     }
 }
 
+#ifndef __WINDOWS__
 // A long merge must not freeze the window: the event loop keeps running, so
 // the dialog is painted, while input is refused.
 TEST_F(MergeTest, WindowsStayPaintedButDisabledWhileTheToolRuns)
@@ -298,55 +320,6 @@ TEST_F(MergeTest, ArgumentsReachTheToolWholeWhateverTheyHold)
         for (std::string line; std::getline(lines, line);)
             received.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
         EXPECT_EQ(received, (std::vector<std::string>{"--no-fuzzy-matching", "--", c[0], c[1]}));
-    }
-}
-
-TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
-{
-    const std::string precious = "translations nobody must lose\n";
-    struct Case
-    {
-        const char* what;
-        std::string oldName, newName, outName;
-        std::string reason;  // a part of what the box must say
-        bool noTool = false; // msgmerge.exe is nowhere to be found
-    };
-    const Case cases[] = {
-        {"all fields empty", "", "", "", "No output file is chosen."},
-        {"missing input", "missing.po", "new.po", "out.po",
-         "msgmerge: error while opening \"missing.po\" for reading: No such file or directory"},
-        {"output directory missing", "old.po", "new.po", "nowhere\\out.po",
-         "The output file \"nowhere\\out.po\" could not be written: "},
-        {"output is a directory", "old.po", "new.po", "out",
-         "The output file \"out\" could not be written: "},
-        {"msgmerge.exe not on the search path", "old.po", "new.po", "out.po",
-         "msgmerge could not be found.", true},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        TempDir d;
-        wxSetWorkingDirectory(d.Path());
-        boxes.boxes.clear();
-        WriteFile(d / "old.po", kOldPo);
-        WriteFile(d / "new.po", kNewPo);
-        WriteFile(d / "out.po", precious);
-        std::filesystem::create_directory(d / "out");
-        const std::vector<std::string> before = d.Names();
-        {
-            std::unique_ptr<ScopedEnv> path;
-            if (c.noTool)
-                path = std::make_unique<ScopedEnv>("PATH", d / "out");
-
-            Merge(U(c.oldName), U(c.newName), U(c.outName));
-        }
-
-        ExpectOneFailure(U(c.reason));
-        EXPECT_EQ(ReadFile(d / "old.po"), kOldPo);
-        EXPECT_EQ(ReadFile(d / "new.po"), kNewPo);
-        EXPECT_EQ(ReadFile(d / "out.po"), precious);
-        EXPECT_EQ(d.Names(), before);
-        wxSetWorkingDirectory(dir.Path());
     }
 }
 
