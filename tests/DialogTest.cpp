@@ -120,10 +120,18 @@ TEST(Dialog, TabVisitsFieldsThenBrowseButtonsThenMergeAndExit)
     FocusOn(dlg.m_pTextOldFileLoc);
     ASSERT_EQ(wxWindow::FindFocus(), dlg.m_pTextOldFileLoc);
 
+#ifdef __WXMSW__
+    // Windows leaves read-only fields out of keyboard navigation.
+    const std::vector<wxWindow*> expected = {
+        dlg.m_pBtnOldFileLoc, dlg.m_pBtnNewFileLoc, dlg.m_pBtnSaveFileLoc, dlg.m_pBtnOK,
+        dlg.m_pBtnCancel,     dlg.m_pBtnOldFileLoc, dlg.m_pBtnNewFileLoc,  dlg.m_pBtnSaveFileLoc,
+    };
+#else
     const std::vector<wxWindow*> expected = {
         dlg.m_pTextNewFileLoc, dlg.m_pTextSaveFileLoc, dlg.m_pBtnOldFileLoc, dlg.m_pBtnNewFileLoc,
         dlg.m_pBtnSaveFileLoc, dlg.m_pBtnOK,           dlg.m_pBtnCancel,     dlg.m_pTextOldFileLoc,
     };
+#endif
     wxUIActionSimulator sim;
     std::vector<wxWindow*> visited;
     for (size_t i = 0; i < expected.size(); ++i)

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -117,11 +119,21 @@ ReadOnly::~ReadOnly()
 
 void Settle()
 {
+#ifdef __WXMSW__
+    // Keyboard input is translated (Tab into navigation, keys into
+    // characters) only by a running event loop, not by wxYield().
+    wxGUIEventLoop loop;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+    timer.StartOnce(200);
+    loop.Run();
+#else
     for (int i = 0; i < 10; ++i)
     {
         wxYield();
         wxMilliSleep(20);
     }
+#endif
 }
 
 void PressButton(wxButton* button)
