@@ -46,12 +46,9 @@ void WriteRecord(const wxString& name, const wxString& value)
 
 void RemoveRecord()
 {
-    for (auto view : {wxRegKey::WOW64ViewMode_32, wxRegKey::WOW64ViewMode_64})
-    {
-        wxRegKey key(wxRegKey::HKLM, "Software\\Norvex", view);
-        if (key.Exists())
-            key.DeleteSelf();
-    }
+    wxRegKey key(wxRegKey::HKLM, "Software\\Norvex", wxRegKey::WOW64ViewMode_32);
+    if (key.Exists())
+        key.DeleteSelf();
 }
 #else
 std::string Record()

@@ -1,8 +1,6 @@
 #include "AtomicFile.h"
 #include "Platform.h"
 
-#include <wx/log.h>
-
 #include <windows.h>
 
 #include <random>

@@ -2,7 +2,6 @@
 #include "AtomicFile.h"
 #include "Platform.h"
 
-#include <wx/log.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 

@@ -7,7 +7,6 @@
 
 #include <wx/evtloop.h>
 #include <wx/evtloopsrc.h>
-#include <wx/log.h>
 
 #include <cerrno>
 #include <csignal>

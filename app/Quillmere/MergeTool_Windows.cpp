@@ -7,7 +7,6 @@
 #include "Platform.h"
 
 #include <wx/app.h>
-#include <wx/log.h>
 
 #include <vector>
 
