@@ -9,13 +9,12 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 extern char** environ;
-
-#ifdef __WXGTK__
-#include <gtk/gtk.h>
 #endif
 
 namespace
@@ -77,6 +76,7 @@ private:
 
 const char* const kWildcard = "Po files(*.po) |*.po";
 
+#ifdef __WXGTK__
 // Lets file dialogs open for real, but cancels one still open after half a
 // minute, so that a lost key press fails the test instead of hanging it.
 class FileDialogWatchdog : public wxModalDialogHook
@@ -111,6 +111,60 @@ private:
     wxTimer m_timer;
     wxDialog* m_dialog = nullptr;
 };
+
+// Presses the button and, in the real GTK dialog it opens, types the path and
+// Return as a user would.
+void ChooseInDialog(wxButton* button, const char* title, const std::string& path)
+{
+    FileDialogWatchdog watchdog;
+    const std::string script = SOURCE_DIR "/type_into_file_dialog.sh";
+    const char* argv[] = {script.c_str(), title, path.c_str(), nullptr};
+    pid_t typist;
+    ASSERT_EQ(posix_spawn(&typist, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ),
+              0);
+    PressButton(button);
+    int status = -1;
+    waitpid(typist, &status, 0);
+    EXPECT_EQ(status, 0) << "the file dialog did not close on Return";
+}
+#else
+// The native Windows dialog cannot be typed into here; the dialog hook
+// answers for the user, with the path set as the dialog would set it.
+class FileDialogChooser : public wxModalDialogHook
+{
+public:
+    FileDialogChooser(const char* title, const std::string& path) : m_title(title), m_path(path)
+    {
+        Register();
+    }
+    ~FileDialogChooser() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* dlg = dynamic_cast<wxFileDialog*>(dialog);
+        if (!dlg)
+        {
+            ADD_FAILURE() << "unexpected dialog";
+            return wxID_CANCEL;
+        }
+        EXPECT_EQ(dlg->GetMessage(), m_title);
+        dlg->SetPath(wxString::FromUTF8(m_path));
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    wxString m_title;
+    std::string m_path;
+};
+
+void ChooseInDialog(wxButton* button, const char* title, const std::string& path)
+{
+    FileDialogChooser chooser(title, path);
+    PressButton(button);
+}
+#endif
 } // namespace
 
 TEST(FileChooser, OldAndNewOpenAtTheFieldsPathAndCancelKeepsIt)
@@ -122,9 +176,14 @@ TEST(FileChooser, OldAndNewOpenAtTheFieldsPathAndCancelKeepsIt)
         const char* filename;
     };
     const Case cases[] = {
+#ifdef __WINDOWS__
+        {"C:\\Users\\ann\\po\\de\\UIStrings.po", "C:\\Users\\ann\\po\\de", "UIStrings.po"},
+        {"\\\\server\\po\\de.po", "\\\\server\\po", "de.po"},
+#else
         {"/home/ann/po/de/UIStrings.po", "/home/ann/po/de", "UIStrings.po"},
-        {"UIStrings.po", "", "UIStrings.po"},
         {"/name.po", "", "name.po"},
+#endif
+        {"UIStrings.po", "", "UIStrings.po"},
         {"", "", ""},
     };
     CDlg_Quillmere dlg;
@@ -180,8 +239,8 @@ TEST(FileChooser, OutputOpensPlainWhateverTheFieldHoldsAndCancelKeepsIt)
     }
 }
 
-// The real native dialog: the user types a path and presses Return.
-TEST(FileChooser, ThePathTypedIntoTheDialogReplacesTheField)
+// The path the user picks in the dialog replaces the field.
+TEST(FileChooser, ThePathChosenInTheDialogReplacesTheField)
 {
     TempDir dir;
     WriteFile(dir / "old catalog.po", "");
@@ -189,7 +248,6 @@ TEST(FileChooser, ThePathTypedIntoTheDialogReplacesTheField)
     CDlg_Quillmere dlg;
     dlg.Show();
     Settle();
-    FileDialogWatchdog watchdog;
 
     struct Row
     {
@@ -208,15 +266,7 @@ TEST(FileChooser, ThePathTypedIntoTheDialogReplacesTheField)
     {
         SCOPED_TRACE(row.title);
         row.field->SetValue("/somewhere/else.po");
-        const std::string script = SOURCE_DIR "/type_into_file_dialog.sh";
-        const char* argv[] = {script.c_str(), row.title, row.chosen.c_str(), nullptr};
-        pid_t typist;
-        ASSERT_EQ(
-            posix_spawn(&typist, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-        PressButton(row.button);
-        int status = -1;
-        waitpid(typist, &status, 0);
-        EXPECT_EQ(status, 0) << "the file dialog did not close on Return";
+        ChooseInDialog(row.button, row.title, row.chosen);
         EXPECT_EQ(row.field->GetValue(), wxString::FromUTF8(row.chosen));
     }
     dlg.Hide();

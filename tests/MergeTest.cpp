@@ -14,7 +14,9 @@
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
-#ifndef __WINDOWS__
+#ifdef __WINDOWS__
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -257,17 +259,20 @@ TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
     }
 }
 
-#ifndef __WINDOWS__
 // A long merge must not freeze the window: the event loop keeps running, so
 // the dialog is painted, while input is refused.
 TEST_F(MergeTest, WindowsStayPaintedButDisabledWhileTheToolRuns)
 {
     WriteFile(dir / "old.po", kOldPo);
     WriteFile(dir / "new.po", kNewPo);
+#ifdef __WINDOWS__
+    ScopedEnv slow("QUILLMERE_STANDIN_DELAY", "300");
+#else
     mkdir((dir / "bin").c_str(), 0755);
     WriteFile(dir / "bin/msgmerge", "#!/bin/sh\nsleep 0.6\nexec /usr/bin/msgmerge \"$@\"\n");
     chmod((dir / "bin/msgmerge").c_str(), 0755);
     ScopedEnv path("PATH", dir / "bin" + ":/usr/bin:/bin");
+#endif
 
     dlg.Show();
     Settle();
@@ -290,7 +295,7 @@ TEST_F(MergeTest, WindowsStayPaintedButDisabledWhileTheToolRuns)
     EXPECT_TRUE(dlg.IsEnabled());
 }
 
-#else
+#ifdef __WINDOWS__
 // The command line Windows hands to msgmerge.exe must split back into the
 // very arguments, whatever the paths hold: the stand-in echoes them.
 TEST_F(MergeTest, ArgumentsReachTheToolWholeWhateverTheyHold)
@@ -339,6 +344,35 @@ TEST_F(MergeTest, OutputWithASecondHardLinkIsWrittenInPlace)
     EXPECT_EQ(ReadFile(dir / "out.po"), expected);
     EXPECT_EQ(ReadFile(dir / "backup.po"), expected);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"backup.po", "new.po", "old.po", "out.po"}));
+}
+
+// An output another program holds open without sharing it (an editor, a
+// virus scanner) can be neither replaced nor written: the merge fails with
+// the system's reason, and the output stays as it was.
+TEST_F(MergeTest, OutputHeldOpenByAnotherProgramIsReportedAndKept)
+{
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    for (const bool inPlace : {false, true})
+    {
+        SCOPED_TRACE(inPlace ? "written in place" : "replaced");
+        boxes.boxes.clear();
+        WriteFile(dir / "out.po", "an older merge\n");
+        if (inPlace)
+            std::filesystem::create_hard_link(dir / "out.po", dir / "backup.po");
+        const std::vector<std::string> before = dir.Names();
+        const HANDLE held = CreateFileW(U(dir / "out.po").wc_str(), GENERIC_READ, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+        Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+        CloseHandle(held);
+
+        ExpectOneFailure("The output file \"" + U(dir / "out.po") + "\" could not be written: ");
+        EXPECT_EQ(ReadFile(dir / "out.po"), "an older merge\n");
+        EXPECT_EQ(dir.Names(), before);
+        std::filesystem::remove(dir / "backup.po");
+    }
 }
 #endif
 

@@ -3,9 +3,10 @@ its window by title, closes it with the close box (WM_DELETE_WINDOW, what a
 window manager sends) and checks what the process leaves behind.
 
 Each scenario runs a copy of the program in a fresh directory, so that its
-settings file lands there, with a Norvex.conf installation record of its own.
+settings file lands there, with an installation record of its own: a
+Norvex.conf on Linux; under Wine a registry value in a fresh Wine prefix.
 
-Usage: run_executable.py PROGRAM SCENARIO"""
+Usage: run_executable.py PROGRAM SCENARIO [WINE_LOADER]"""
 
 import os
 import shutil
@@ -52,24 +53,51 @@ def close_box(disp, win):
 
 
 class Install:
-    """A copy of the program in a directory of its own, and an XDG record."""
+    """A copy of the program in a directory of its own, and an installation
+    record."""
 
-    def __init__(self, program, root):
+    def __init__(self, program, root, wine=None):
+        self.root = root
+        self.wine = wine
         self.dir = os.path.join(root, "app")
         os.makedirs(self.dir)
-        self.exe = os.path.join(self.dir, "Quillmere")
+        self.exe = os.path.join(self.dir, "Quillmere.exe" if wine else "Quillmere")
         shutil.copy2(program, self.exe)
-        xdg = os.path.join(root, "xdg")
-        os.makedirs(xdg)
-        with open(os.path.join(xdg, "Norvex.conf"), "w") as f:
-            f.write("INSTALL_PATH=/opt/Norvex\n")
-        self.env = dict(os.environ, XDG_CONFIG_DIRS=xdg)
         self.ini = os.path.join(self.dir, "Quillmere.ini")
+        if wine:
+            # The stand-in msgmerge.exe is on the PATH, never beside the program.
+            standin = os.path.join(os.path.dirname(os.path.dirname(program)), "standin")
+            self.env = dict(os.environ, WINEPREFIX=os.path.join(root, "wine"),
+                            WINEPATH=windows_path(standin), WINEDEBUG="-all",
+                            WINEDLLOVERRIDES="mscoree,mshtml=")
+            subprocess.run([wine, "wineboot", "-i"], env=self.env, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # Where the product's 32-bit installer writes it.
+            subprocess.run([wine, "reg", "add", r"HKLM\Software\Norvex", "/v", "INSTALL_PATH",
+                            "/d", r"C:\Norvex", "/f", "/reg:32"], env=self.env, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        else:
+            xdg = os.path.join(root, "xdg")
+            os.makedirs(xdg)
+            with open(os.path.join(xdg, "Norvex.conf"), "w") as f:
+                f.write("INSTALL_PATH=/opt/Norvex\n")
+            self.env = dict(os.environ, XDG_CONFIG_DIRS=xdg)
+
+    def command(self, exe=None):
+        return ([self.wine] if self.wine else []) + [exe or self.exe]
+
+    def path(self, unix_path):
+        """A path as the program sees it."""
+        return windows_path(unix_path) if self.wine else unix_path
+
+    def close(self):
+        if self.wine:
+            subprocess.run(["wineserver", "-k"], env=self.env)
 
     def run(self, args=(), exe=None, after_dialog=None):
         """Starts the program, closes its dialog, hands any window that follows
         to after_dialog, and returns the exit status."""
-        proc = subprocess.Popen([exe or self.exe, *args], env=self.env)
+        proc = subprocess.Popen([*self.command(exe), *args], env=self.env)
         try:
             disp = display.Display()
             _, win = wait_for_window(disp, lambda name: name == TITLE)
@@ -83,8 +111,17 @@ class Install:
                 proc.kill()
 
     def stored(self):
-        with open(self.ini, encoding="utf-8") as f:
+        with open(self.ini, encoding="utf-8", newline="") as f:
             return f.read()
+
+    def store(self, text):
+        with open(self.ini, "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+
+
+def windows_path(unix_path):
+    """The path under Wine's drive Z:, which is the Linux root."""
+    return "Z:" + unix_path.replace("/", "\\")
 
 
 def check(condition, message):
@@ -100,19 +137,35 @@ def exit_status(install):
 
 
 def settings(install):
-    # First run: the defaults, stored with the three entries in order.
+    # First run: the defaults, stored with the three entries in order, in the
+    # platform's line ends.
     install.run()
-    beside = install.dir + "/UIStrings.po"
-    first = f"OldPath=/opt/Norvex{SUFFIX}UIStrings.po\nNewPath={beside}\nSavePath={beside}\n"
-    check(install.stored() == first, f"after the first run the settings file holds\n{install.stored()}")
+    beside = install.path(install.dir + "/UIStrings.po")
+    if install.wine:
+        old = r"C:\Norvex\Client\Vantorel\language\zz_UD\UIStrings.po"
+        eol = "\r\n"
+    else:
+        old = f"/opt/Norvex{SUFFIX}UIStrings.po"
+        eol = "\n"
+    first = f"OldPath={stored_form(old)}{eol}NewPath={stored_form(beside)}{eol}" \
+            f"SavePath={stored_form(beside)}{eol}"
+    check(install.stored() == first, f"after the first run the settings file holds\n{install.stored()!r}")
 
     # Second run: the stored paths are what the dialog shows, so closing it
-    # stores them unchanged (were the defaults shown, they would be stored).
-    stored = "OldPath=/po/de alt.po\nNewPath=/po/neu.po\nSavePath=/po/aus.po\n"
-    with open(install.ini, "w", encoding="utf-8") as f:
-        f.write(stored)
+    # leaves the file as it was (were the defaults shown, they would be
+    # stored). The file has Linux line ends: Windows reads it all the same.
+    paths = ([r"C:\po\de alt.po", r"C:\po\neu.po", r"\\server\po\aus.po"] if install.wine
+             else ["/po/de alt.po", "/po/neu.po", "/po/aus.po"])
+    stored = "".join(f"{key}={stored_form(value)}\n"
+                     for key, value in zip(("OldPath", "NewPath", "SavePath"), paths))
+    install.store(stored)
     install.run()
-    check(install.stored() == stored, f"after the second run the settings file holds\n{install.stored()}")
+    check(install.stored() == stored, f"after the second run the settings file holds\n{install.stored()!r}")
+
+
+def stored_form(value):
+    """A value as the settings file holds it: backslashes doubled."""
+    return value.replace("\\", "\\\\")
 
 
 def symlink(install):
@@ -128,8 +181,7 @@ def symlink(install):
 
 def unwritable(install):
     # Only OldPath is stored, so closing the dialog has two entries to add.
-    with open(install.ini, "w", encoding="utf-8") as f:
-        f.write("OldPath=/po/old.po\n")
+    install.store("OldPath=/po/old.po\n")
     seen = {}
 
     def error_box(disp):
@@ -157,33 +209,45 @@ def killed(install):
     msgmerge running."""
     data = os.path.join(os.path.dirname(install.dir), "data")
     os.makedirs(data)
-    write_catalogs(data, 100000)
-    with open(install.ini, "w", encoding="utf-8") as f:
-        f.write(f"OldPath={data}/old.po\nNewPath={data}/new.po\nSavePath={data}/out.po\n")
+    write_catalogs(data, 2000 if install.wine else 100000)
+    install.store("".join(f"{key}={stored_form(install.path(data + '/' + name))}\n" for key, name in
+                          (("OldPath", "old.po"), ("NewPath", "new.po"), ("SavePath", "out.po"))))
     before = folder_contents(data)
+    # The stand-in is slow on purpose, as a big merge is.
+    env = dict(install.env, QUILLMERE_STANDIN_DELAY="3000")
+    tool_name = "msgmerge.exe" if install.wine else "msgmerge"
 
     # As msgmerge starts, long before it has merged anything, it must die with
     # the program rather than run on; mid-write, nothing may stay behind.
     for moment in ("start", "write"):
-        proc = subprocess.Popen([install.exe], env=install.env)
+        proc = subprocess.Popen(install.command(), env=env)
         try:
             disp = display.Display()
             _, win = wait_for_window(disp, lambda name: name == TITLE)
             check(win is not None, f"no window titled {TITLE!r}")
-            # Focus starts in the old path field; Merge is six Tab presses on.
+            # Merge is six Tab presses on from the old path field where focus
+            # starts; on Windows, where read-only fields are no Tab stops,
+            # three from the first "..." button.
             subprocess.run(["xdotool", "windowfocus", "--sync", str(win.id)], check=True)
-            subprocess.run(["xdotool", "key", *["Tab"] * 6, "space"], check=True)
-            tool = wait_for(lambda: children(proc.pid, "msgmerge"), "msgmerge did not start")[0]
+            subprocess.run(["xdotool", "key", *["Tab"] * (3 if install.wine else 6), "space"],
+                           check=True)
+            # Wine starts a program's children from its own server, not as
+            # children of the program's Linux process.
+            parent = None if install.wine else proc.pid
+            tool = wait_for(lambda: children(parent, tool_name), "msgmerge did not start")[0]
             if moment == "write":
-                wait_for(lambda: pending_bytes(proc.pid, data) > 0, "no output in a pending file")
+                wait_for(lambda: pending_bytes(parent, data), "no output in a pending file")
             proc.kill()
             proc.wait(timeout=10)
         finally:
             if proc.poll() is None:
                 proc.kill()
+        # Wine's server ends the job and closes the files of a killed process
+        # a moment later than Linux does.
         wait_for(lambda: not running(tool), f"msgmerge still runs after the program died ({moment})",
-                 timeout=0.25)
-        check(folder_contents(data) == before, f"the folder changed ({moment})")
+                 timeout=2.0 if install.wine else 0.25)
+        wait_for(lambda: folder_contents(data) == before, f"the folder changed ({moment})",
+                 timeout=2.0 if install.wine else 0.0)
 
 
 def write_catalogs(folder, messages):
@@ -207,12 +271,13 @@ def folder_contents(folder):
 
 def wait_for(probe, message, timeout=30.0):
     deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
+    while True:
         result = probe()
         if result:
             return result
+        if time.monotonic() >= deadline:
+            check(False, message)
         time.sleep(0.005)
-    check(False, message)
 
 
 def children(pid, name):
@@ -225,23 +290,34 @@ def children(pid, name):
                 comm = f.read().strip()
         except (OSError, IndexError):
             continue
-        if int(fields[1]) == pid and comm == name:
+        if (pid is None or int(fields[1]) == pid) and comm == name and fields[0] != "Z":
             found.append(int(entry))
     return found
 
 
 def pending_bytes(pid, folder):
-    """Size of a file the program has open in the folder, other than the
-    catalogs themselves."""
-    fds = f"/proc/{pid}/fd"
-    for fd in os.listdir(fds):
-        try:
-            target = os.readlink(os.path.join(fds, fd))
+    """Size of the files other than the catalogs themselves that the program
+    has open in the folder (Linux: nameless until complete) or, with no pid,
+    that are in the folder."""
+    if pid is None:
+        paths = [os.path.join(folder, n) for n in os.listdir(folder) if not n.endswith(".po")]
+    else:
+        fds = f"/proc/{pid}/fd"
+        paths = []
+        for fd in os.listdir(fds):
+            try:
+                target = os.readlink(os.path.join(fds, fd))
+            except OSError:
+                continue
             if target.startswith(folder + "/") and not target.endswith(".po"):
-                return os.stat(os.path.join(fds, fd)).st_size
+                paths.append(os.path.join(fds, fd))
+    size = 0
+    for path in paths:
+        try:
+            size += os.stat(path).st_size
         except OSError:
             pass
-    return 0
+    return size
 
 
 def running(pid):
@@ -273,8 +349,13 @@ SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable,
 
 def main():
     program, scenario = sys.argv[1], sys.argv[2]
+    wine = sys.argv[3] if len(sys.argv) > 3 else None
     with tempfile.TemporaryDirectory(prefix="quillmere-run-") as root:
-        SCENARIOS[scenario](Install(program, root))
+        install = Install(program, root, wine)
+        try:
+            SCENARIOS[scenario](install)
+        finally:
+            install.close()
     print("ok", scenario)
 
 

@@ -6,9 +6,12 @@
 // only), reports errors on standard error, and ends with a non-zero status
 // on failure. With QUILLMERE_STANDIN_ECHO set in its environment it writes
 // its arguments instead, one a line in UTF-8, so that a test can see them
-// arrive whole.
+// arrive whole. QUILLMERE_STANDIN_DELAY=MS makes it slow, as a big merge is:
+// it waits MS milliseconds before writing the first half of its output, and
+// as long again before the rest.
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -116,7 +120,14 @@ int main(int argc, char** argv)
             ++i;
         }
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    const char* delay = std::getenv("QUILLMERE_STANDIN_DELAY");
+    const auto pause = std::chrono::milliseconds(delay ? std::atoi(delay) : 0);
+    const size_t half = out.size() / 2;
+    std::this_thread::sleep_for(pause);
+    std::fwrite(out.data(), 1, half, stdout);
+    std::fflush(stdout);
+    std::this_thread::sleep_for(pause);
+    std::fwrite(out.data() + half, 1, out.size() - half, stdout);
     if (std::fflush(stdout) != 0)
     {
         std::cerr << "msgmerge: error while writing \"standard output\" file\n";

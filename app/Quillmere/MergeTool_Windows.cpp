@@ -7,6 +7,7 @@
 #include "Platform.h"
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 
 #include <vector>
 
@@ -195,6 +196,9 @@ ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out)
 
     if (started)
     {
+        // Yield() dispatches messages only through an active event loop; the
+        // windows stay painted even when no dialog loop runs yet.
+        wxEventLoopGuarantor loop;
         if (job)
             AssignProcessToJobObject(job, process.hProcess);
         ResumeThread(process.hThread);
