@@ -36,19 +36,24 @@ std::string AppFile(const std::string& name)
 }
 
 #ifdef __WINDOWS__
-// The installation record as the product's 32-bit installer leaves it.
-void WriteRecord(const wxString& name, const wxString& value)
+// The installation record as the product's 32-bit installer leaves it, or,
+// with the 64-bit view, where only a 64-bit installer would.
+void WriteRecord(const wxString& name, const wxString& value,
+                 wxRegKey::WOW64ViewMode view = wxRegKey::WOW64ViewMode_32)
 {
-    wxRegKey key(wxRegKey::HKLM, "Software\\Norvex", wxRegKey::WOW64ViewMode_32);
+    wxRegKey key(wxRegKey::HKLM, "Software\\Norvex", view);
     ASSERT_TRUE(key.Create());
     ASSERT_TRUE(key.SetValue(name, value));
 }
 
 void RemoveRecord()
 {
-    wxRegKey key(wxRegKey::HKLM, "Software\\Norvex", wxRegKey::WOW64ViewMode_32);
-    if (key.Exists())
-        key.DeleteSelf();
+    for (auto view : {wxRegKey::WOW64ViewMode_32, wxRegKey::WOW64ViewMode_64})
+    {
+        wxRegKey key(wxRegKey::HKLM, "Software\\Norvex", view);
+        if (key.Exists())
+            key.DeleteSelf();
+    }
 }
 #else
 std::string Record()
@@ -115,6 +120,9 @@ TEST(Paths, FirstRunShowsTheDefaults)
         {"no record", nullptr, "UIStrings.po", ""},
         {"directory ending in a separator", [] { WriteRecord("INSTALL_PATH", "C:\\norvex\\"); },
          std::string("C:\\norvex\\") + kSuffix + "UIStrings.po", ""},
+        {"record only in the 64-bit view",
+         [] { WriteRecord("INSTALL_PATH", "C:\\Norvex64", wxRegKey::WOW64ViewMode_64); },
+         "UIStrings.po", ""},
         {"record without a readable value", [] { WriteRecord("OTHER", "1"); },
          std::string(kSuffix) + "UIStrings.po",
          "Can't read value of 'HKLM\\Software\\Norvex\\INSTALL_PATH'"},
