@@ -12,6 +12,7 @@
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -95,6 +96,8 @@ std::vector<wxString>& LoggedErrors()
 
 int main(int argc, char** argv)
 {
+    // A test that kills the process must not take what was printed with it.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new PerTestSetting);
 
