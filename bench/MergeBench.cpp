@@ -90,11 +90,12 @@ int main(int argc, char** argv)
         Write(newPo, catalogs.newCatalog);
 
         std::vector<double> ours, plain, ratios;
+        wxString summary; // counted while the output streams through, as for the user
         for (int i = 0; i < size.runs; ++i)
         {
             // Alternate which one goes first, so neither always gets a warm cache.
             double a = 0, b = 0;
-            auto runOurs = [&] { a = Seconds([&] { dlg->DoMerge(); }); };
+            auto runOurs = [&] { a = Seconds([&] { dlg->DoMerge(summary); }); };
             auto runPlain = [&] { b = Seconds([&] { std::system(shellCommand.c_str()); }); };
             if (i % 2)
                 runOurs(), runPlain();
@@ -114,7 +115,8 @@ int main(int argc, char** argv)
     // clear_refs resets the peak (VmHWM) to the current resident size.
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKb("VmRSS:");
-    dlg->DoMerge();
+    wxString summary;
+    dlg->DoMerge(summary);
     const long peak = StatusKb("VmHWM:");
     std::printf("peak memory growth during a 100000-message merge: %ld kB (resident %ld kB "
                 "before, peak %ld kB)\n",

@@ -45,13 +45,18 @@ protected:
         PressButton(dlg.m_pBtnOK);
     }
 
-    void ExpectOneBox(const wxString& text)
+    // One "Finished" box, with what the output holds below it.
+    void ExpectFinished(const wxString& summary = wxString())
     {
         ASSERT_EQ(boxes.boxes.size(), 1u);
-        const BoxRecorder::Box& box = boxes.boxes[0];
-        EXPECT_EQ(box.message, text);
-        EXPECT_EQ(box.caption, "Message");
-        EXPECT_EQ(box.style, wxOK | wxCENTRE | wxICON_INFORMATION);
+        const wxString& message = boxes.boxes[0].message;
+        EXPECT_TRUE(message.StartsWith("Finished\n\n")) << message;
+        if (!summary.empty())
+        {
+            EXPECT_EQ(message, "Finished\n\n" + summary);
+        }
+        EXPECT_EQ(boxes.boxes[0].caption, "Message");
+        EXPECT_EQ(boxes.boxes[0].style, wxOK | wxCENTRE | wxICON_INFORMATION);
     }
 
     // One failure box, with 'reason' among what it says.

@@ -1,14 +1,19 @@
 // Merging through the real dialog and the real msgmerge, on real files.
 
 #include "MergeFixture.h"
+#include "MergeProgress.h"
 #include "MergeTool.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/filefn.h>
+#include <wx/gauge.h>
+#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -38,7 +43,7 @@ TEST_F(MergeTest, SmallCatalogMergesAsMsgmergeDoes)
     boxes.onShow = [&] { outAtBox = ReadFile(dir / "out.po"); };
     Merge(dir / "old.po", dir / "new.po", dir / "out.po");
 
-    ExpectOneBox("Finished");
+    ExpectFinished("2 messages: 1 translated, 1 untranslated, 0 fuzzy. 2 obsolete entries kept.");
     EXPECT_EQ(outAtBox, expected);
     EXPECT_EQ(ReadFile(dir / "out.po"), expected);
     EXPECT_EQ(ReadFile(dir / "old.po"), kOldPo);
@@ -55,7 +60,7 @@ TEST_F(MergeTest, LargeCatalogMergesAsMsgmergeDoes)
 
     Merge(dir / "old.po", dir / "new.po", dir / "out.po");
 
-    ExpectOneBox("Finished");
+    ExpectFinished();
     EXPECT_TRUE(ReadFile(dir / "out.po") == ReferenceMerge(dir / "old.po", dir / "new.po"));
 }
 
@@ -87,7 +92,7 @@ TEST_F(MergeTest, PathsReachTheToolWholeWhateverTheyHold)
 
         Merge(U(c.oldName), U(c.newName), U(c.outName));
 
-        ExpectOneBox("Finished");
+        ExpectFinished();
         EXPECT_EQ(ReadFile(dir / c.outName), expected);
         EXPECT_EQ(ReadFile(dir / c.oldName), kOldPo);
         EXPECT_EQ(ReadFile(dir / c.newName), kNewPo);
@@ -120,7 +125,7 @@ TEST_F(MergeTest, OutputOverAnInputStillMergesEverything)
 
         Merge(dir / "old.po", dir / "new.po", dir / c.outName);
 
-        ExpectOneBox("Finished");
+        ExpectFinished();
         EXPECT_EQ(ReadFile(dir / c.outName), expected);
         EXPECT_EQ(ReadFile(dir / c.otherInput), c.otherContent);
         EXPECT_EQ(dir.Names(), (std::vector<std::string>{"new.po", "old.po"}));
@@ -139,7 +144,7 @@ TEST_F(MergeTest, OutputThroughASymbolicLinkLandsWhereItPointsWithItsPermissions
 
     Merge(dir / "old.po", dir / "new.po", dir / "link.po");
 
-    ExpectOneBox("Finished");
+    ExpectFinished();
     struct stat st;
     ASSERT_EQ(lstat((dir / "link.po").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -156,7 +161,7 @@ TEST_F(MergeTest, NewOutputGetsTheUsualPermissions)
     Merge(dir / "old.po", dir / "new.po", dir / "out.po");
     umask(oldMask);
 
-    ExpectOneBox("Finished");
+    ExpectFinished();
     struct stat st;
     ASSERT_EQ(stat((dir / "out.po").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
@@ -289,10 +294,114 @@ TEST_F(MergeTest, WindowsStayPaintedButDisabledWhileTheToolRuns)
     timer.Stop();
     dlg.Hide();
 
-    ExpectOneBox("Finished");
+    ExpectFinished();
     EXPECT_GE(ticks, 5);
     EXPECT_EQ(enabledTicks, 0);
     EXPECT_TRUE(dlg.IsEnabled());
+}
+
+namespace
+{
+// The progress window, if one is on screen.
+wxWindow* ProgressWindow()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->IsShown() && window->GetLabel() == MergeProgress::Title)
+            return window;
+    return nullptr;
+}
+
+// A merge whose tool has reported 5 of its 10 progress dots when it stalls,
+// as one reading from a hung network mount does.
+struct StalledTool
+{
+    explicit StalledTool(const TempDir& dir)
+    {
+        std::string catalog = kNewPo;
+        for (int i = 0; i < 98; ++i)
+            catalog += "\nmsgid \"Message " + std::to_string(i) + "\"\nmsgstr \"\"\n";
+        WriteFile(dir / "new.po", catalog);
+#ifdef __WINDOWS__
+        slow = std::make_unique<ScopedEnv>("QUILLMERE_STANDIN_DELAY", "30000");
+#else
+        mkdir((dir / "bin").c_str(), 0755);
+        WriteFile(dir / "bin/msgmerge", "#!/bin/sh\necho $$ > \"$0.pid\"\nprintf ..... >&2\n"
+                                        "exec sleep 30\n");
+        chmod((dir / "bin/msgmerge").c_str(), 0755);
+        slow = std::make_unique<ScopedEnv>("PATH", dir / "bin" + ":/usr/bin:/bin");
+#endif
+    }
+    std::unique_ptr<ScopedEnv> slow;
+};
+} // namespace
+
+// A merge that takes a while shows how far it got; Cancel stops the tool at
+// once and leaves every file as it was, with nothing to say.
+TEST_F(MergeTest, ALongMergeShowsProgressAndCancelChangesNothing)
+{
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "out.po", "an older merge\n");
+    StalledTool tool(dir);
+    const std::vector<std::string> before = dir.Names();
+    const std::string newCatalog = ReadFile(dir / "new.po");
+
+    dlg.Show();
+    Settle();
+    wxStopWatch clock;
+    long shownAt = -1;
+    int range = 0, value = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER,
+               [&](wxTimerEvent&)
+               {
+                   wxWindow* progress = ProgressWindow();
+                   if (!progress)
+                       return;
+                   if (shownAt < 0)
+                       shownAt = clock.Time();
+                   for (wxWindow* child : progress->GetChildren())
+                       if (auto* gauge = dynamic_cast<wxGauge*>(child))
+                           range = gauge->GetRange(), value = gauge->GetValue();
+                   // Once the bar has moved, as the user would.
+                   if (value > 0)
+                       PressButton(static_cast<wxButton*>(progress->FindWindow(wxID_CANCEL)));
+               });
+    timer.Start(50);
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+    timer.Stop();
+    const long ended = clock.Time();
+    dlg.Hide();
+
+    EXPECT_GE(shownAt, 400);
+    EXPECT_EQ(range, 10);
+    EXPECT_EQ(value, 5);
+    EXPECT_LT(ended, 10000) << "Cancel did not stop the tool";
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    EXPECT_EQ(dir.Names(), before);
+    EXPECT_EQ(ReadFile(dir / "out.po"), "an older merge\n");
+    EXPECT_EQ(ReadFile(dir / "old.po"), kOldPo);
+    EXPECT_EQ(ReadFile(dir / "new.po"), newCatalog);
+#ifndef __WINDOWS__
+    const pid_t pid = std::stoi(ReadFile(dir / "bin/msgmerge.pid"));
+    EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "the tool is still there";
+#endif
+}
+
+// A merge over within half a second never shows the progress window.
+TEST_F(MergeTest, AQuickMergeShowsNoProgressWindow)
+{
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    bool seen = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { seen = seen || ProgressWindow(); });
+    timer.Start(20);
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+    timer.Stop();
+
+    ExpectFinished();
+    EXPECT_FALSE(seen);
 }
 
 #ifdef __WINDOWS__
@@ -319,7 +428,7 @@ TEST_F(MergeTest, ArgumentsReachTheToolWholeWhateverTheyHold)
 
         Merge(U(c[0]), U(c[1]), dir / "out.po");
 
-        ExpectOneBox("Finished");
+        ExpectFinished();
         std::vector<std::string> received;
         std::istringstream lines(ReadFile(dir / "out.po"));
         for (std::string line; std::getline(lines, line);)
@@ -340,7 +449,7 @@ TEST_F(MergeTest, OutputWithASecondHardLinkIsWrittenInPlace)
 
     Merge(dir / "old.po", dir / "new.po", dir / "out.po");
 
-    ExpectOneBox("Finished");
+    ExpectFinished();
     EXPECT_EQ(ReadFile(dir / "out.po"), expected);
     EXPECT_EQ(ReadFile(dir / "backup.po"), expected);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"backup.po", "new.po", "old.po", "out.po"}));

@@ -188,7 +188,7 @@ TEST_F(MergeTest, OutputThatIsNotAPlainFileStaysWhatItIs)
         if (c.failure)
             ExpectOneFailure(c.failure);
         else
-            ExpectOneBox("Finished");
+            ExpectFinished();
         EXPECT_EQ(IdentityOf(out), before);
         EXPECT_EQ(d.Names(), names);
         if (S_ISREG(before.type))

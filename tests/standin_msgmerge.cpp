@@ -8,7 +8,9 @@
 // its arguments instead, one a line in UTF-8, so that a test can see them
 // arrive whole. QUILLMERE_STANDIN_DELAY=MS makes it slow, as a big merge is:
 // it waits MS milliseconds before writing the first half of its output, and
-// as long again before the rest.
+// as long again before the rest; like msgmerge it reports progress on
+// standard error, a dot for every ten messages, half of them before each
+// wait.
 
 #include <cerrno>
 #include <chrono>
@@ -123,9 +125,15 @@ int main(int argc, char** argv)
     const char* delay = std::getenv("QUILLMERE_STANDIN_DELAY");
     const auto pause = std::chrono::milliseconds(delay ? std::atoi(delay) : 0);
     const size_t half = out.size() / 2;
+    size_t messages = 0;
+    for (const std::string& line : newLines)
+        messages += StartsWith(line, "msgid ");
+    const std::string dots(messages / 10 / 2, '.');
+    std::fputs(dots.c_str(), stderr);
     std::this_thread::sleep_for(pause);
     std::fwrite(out.data(), 1, half, stdout);
     std::fflush(stdout);
+    std::fputs(dots.c_str(), stderr);
     std::this_thread::sleep_for(pause);
     std::fwrite(out.data() + half, 1, out.size() - half, stdout);
     if (std::fflush(stdout) != 0)

@@ -27,7 +27,7 @@ public:
     void OnBtnSaveFileLoc(wxCommandEvent& event);
 
     // Merging (Dlg_Quillmere_Merge.cpp)
-    bool DoMerge();
+    bool DoMerge(wxString& summary);
     void OnBtnOK(wxCommandEvent& event);
 
     // Path settings (Dlg_Quillmere_Paths.cpp)

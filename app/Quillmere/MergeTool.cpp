@@ -1,5 +1,6 @@
 #include "MergeTool.h"
 #include "AtomicFile.h"
+#include "CatalogCounter.h"
 #include "Platform.h"
 
 #include <wx/tokenzr.h>
@@ -13,13 +14,14 @@ wxString OutputError(const wxString& outPath, const wxString& why)
 }
 } // namespace
 
-bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxString& outPath,
-                 wxString& reason)
+MergeOutcome RunMsgmerge(const wxString& oldPath, const wxString& newPath,
+                         const wxString& outPath, ToolControl& control, wxString& reason,
+                         CatalogCounts& counts)
 {
     if (outPath.empty())
     {
         reason = "No output file is chosen.";
-        return false;
+        return MergeOutcome::Failed;
     }
 
     // Closed to input until the output is in place, painted all along.
@@ -31,11 +33,17 @@ bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxStrin
     if (!output.Create(outPath, why))
     {
         reason = OutputError(outPath, why);
-        return false;
+        return MergeOutcome::Failed;
     }
 
+    // The merged catalog is counted on its way into the file.
+    CatalogCounter counter;
+    control.onOutput = [&counter](const char* data, size_t size) { counter.Feed(data, size); };
     // "--" keeps a catalog whose name starts with "-" from being read as an option.
-    const ToolRun run = RunTool({"--no-fuzzy-matching", "--", oldPath, newPath}, output);
+    const ToolRun run = RunTool({"--no-fuzzy-matching", "--", oldPath, newPath}, output, control);
+    control.onOutput = nullptr;
+    if (control.Stopped())
+        return MergeOutcome::Cancelled;
     switch (run.outcome)
     {
     case ToolRun::NotStarted:
@@ -43,20 +51,20 @@ bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxStrin
                      ? wxString("msgmerge could not be found. Please install GNU gettext and "
                                 "make sure msgmerge is on the search path (PATH).")
                      : "msgmerge could not be started: " + SystemErrorText(run.code) + ".";
-        return false;
+        return MergeOutcome::Failed;
     case ToolRun::Abnormal:
         reason = "msgmerge was " + run.abnormal + ".";
-        return false;
+        return MergeOutcome::Failed;
     case ToolRun::OutputLost:
         reason = OutputError(outPath, run.abnormal);
-        return false;
+        return MergeOutcome::Failed;
     case ToolRun::Exited:
         if (run.code != 0)
         {
             reason = ToolErrorsForUser(run.errors);
             if (reason.empty())
                 reason = wxString::Format("msgmerge ended with exit status %d.", run.code);
-            return false;
+            return MergeOutcome::Failed;
         }
         break;
     }
@@ -64,9 +72,10 @@ bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxStrin
     if (!output.Commit(why))
     {
         reason = OutputError(outPath, why);
-        return false;
+        return MergeOutcome::Failed;
     }
-    return true;
+    counts = counter.Finish();
+    return MergeOutcome::Merged;
 }
 
 wxString ToolErrorsForUser(const std::string& stderrText)

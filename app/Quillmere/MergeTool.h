@@ -3,10 +3,57 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class AtomicFile;
+struct CatalogCounts;
+
+// A running merge as the event loop sees it: its output passing through, how
+// far msgmerge got, and a way to stop it. RunTool() attaches to it while the
+// tool runs.
+class ToolControl
+{
+public:
+    // Bytes msgmerge wrote to its standard error so far: one progress dot
+    // for every ten messages of the new catalog.
+    unsigned long long ErrorBytes() const { return m_errorBytes ? m_errorBytes() : 0; }
+    bool Running() const { return bool(m_stop); }
+
+    // Ends the tool at once; the merge then ends as cancelled.
+    void Stop()
+    {
+        m_stopped = true;
+        if (m_stop)
+            m_stop();
+    }
+    bool Stopped() const { return m_stopped; }
+
+    std::function<void(const char* data, size_t size)> onOutput; // each piece, once written
+
+    // For RunTool() only.
+    void Attach(std::function<void()> stop, std::function<unsigned long long()> errorBytes)
+    {
+        m_stop = std::move(stop);
+        m_errorBytes = std::move(errorBytes);
+        if (m_stopped)
+            m_stop();
+    }
+    void Detach() { m_stop = nullptr, m_errorBytes = nullptr; }
+
+private:
+    std::function<void()> m_stop;
+    std::function<unsigned long long()> m_errorBytes;
+    bool m_stopped = false;
+};
+
+enum class MergeOutcome
+{
+    Merged,
+    Failed,
+    Cancelled // by ToolControl::Stop(); nothing changed
+};
 
 // Runs GNU gettext's msgmerge on the old and new catalogs, without a command
 // interpreter. Its output passes through this program into a pending file,
@@ -14,9 +61,11 @@ class AtomicFile;
 // succeeded and all of it is written; on any failure the output file and the
 // inputs are left exactly as they were. The program's windows stay disabled,
 // but painted, while msgmerge runs.
-// On failure returns false and says in 'reason' what went wrong.
-bool RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxString& outPath,
-                 wxString& reason);
+// Merged: 'counts' says what the output catalog holds. Failed: 'reason' says
+// what went wrong.
+MergeOutcome RunMsgmerge(const wxString& oldPath, const wxString& newPath,
+                         const wxString& outPath, ToolControl& control, wxString& reason,
+                         CatalogCounts& counts);
 
 // msgmerge's standard error as the user should read it: without the progress
 // dots, and no more than a screenful.
@@ -39,9 +88,9 @@ struct ToolRun
 };
 
 // Runs msgmerge, found on the executable search path, with 'args', and
-// writes its standard output into 'out' as it comes. Waits on this thread,
-// running the event loop so that the windows stay painted; if the program
-// dies, msgmerge ends too.
-ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out);
+// writes its standard output into 'out' as it comes, handing each piece
+// written to control.onOutput. Waits on this thread, running the event loop
+// so that the windows stay painted; if the program dies, msgmerge ends too.
+ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out, ToolControl& control);
 
 #endif

@@ -41,7 +41,8 @@ private:
 class OutputPump : public wxEventLoopSourceHandler
 {
 public:
-    OutputPump(wxEventLoopBase& loop, int fd, AtomicFile& out) : m_loop(loop), m_fd(fd), m_out(out)
+    OutputPump(wxEventLoopBase& loop, int fd, AtomicFile& out, ToolControl& control)
+        : m_loop(loop), m_fd(fd), m_out(out), m_control(control)
     {
     }
 
@@ -56,7 +57,11 @@ public:
             if (n < 0 && errno == EAGAIN)
                 return;
             if (n > 0 && m_out.Write(m_buffer.data(), n, m_error))
+            {
+                if (m_control.onOutput)
+                    m_control.onOutput(m_buffer.data(), n);
                 continue;
+            }
             if (n < 0)
                 m_error = SystemErrorText(errno);
             m_done = true;
@@ -75,16 +80,17 @@ private:
     wxEventLoopBase& m_loop;
     int m_fd;
     AtomicFile& m_out;
+    ToolControl& m_control;
     std::vector<char> m_buffer = std::vector<char>(64 * 1024);
     bool m_done = false;
     wxString m_error;
 };
 
 // Runs the event loop until the tool's output ends or cannot be written.
-wxString PumpOutput(int outFd, AtomicFile& out)
+wxString PumpOutput(int outFd, AtomicFile& out, ToolControl& control)
 {
     wxGUIEventLoop loop;
-    OutputPump pump(loop, outFd, out);
+    OutputPump pump(loop, outFd, out, control);
     std::unique_ptr<wxEventLoopSource> source(
         loop.AddSourceForFD(outFd, &pump, wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION));
     if (!source)
@@ -188,7 +194,8 @@ private:
     _exit(127);
 }
 
-void Spawn(const std::vector<std::string>& args, AtomicFile& out, int errFd, ToolRun& run)
+void Spawn(const std::vector<std::string>& args, AtomicFile& out, int errFd, ToolControl& control,
+           ToolRun& run)
 {
     const std::string program = FindOnPath(args[0]);
     if (program.empty())
@@ -241,8 +248,15 @@ void Spawn(const std::vector<std::string>& args, AtomicFile& out, int errFd, Too
         return;
     }
 
+    control.Attach([pid] { kill(pid, SIGKILL); },
+                   [errFd]
+                   {
+                       struct stat st;
+                       return fstat(errFd, &st) == 0 ? static_cast<unsigned long long>(st.st_size)
+                                                     : 0ULL;
+                   });
     fcntl(output.ReadEnd(), F_SETFL, O_NONBLOCK);
-    const wxString lost = PumpOutput(output.ReadEnd(), out);
+    const wxString lost = PumpOutput(output.ReadEnd(), out, control);
     if (!lost.empty())
     {
         // Nothing more of it can be kept; do not let it run on.
@@ -250,6 +264,7 @@ void Spawn(const std::vector<std::string>& args, AtomicFile& out, int errFd, Too
         run.abnormal = lost;
     }
     WaitForExit(alive.ReadEnd());
+    control.Detach(); // before reaping it, after which its pid may be another's
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
         ;
@@ -277,7 +292,7 @@ std::string ReadErrors(FILE* errFile)
 }
 } // namespace
 
-ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out)
+ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out, ToolControl& control)
 {
     ToolRun run;
     std::unique_ptr<FILE, int (*)(FILE*)> errFile(std::tmpfile(), &std::fclose);
@@ -291,7 +306,7 @@ ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out)
     std::vector<std::string> argv = {"msgmerge"};
     for (const wxString& arg : args)
         argv.push_back(std::string(arg.fn_str()));
-    Spawn(argv, out, fileno(errFile.get()), run);
+    Spawn(argv, out, fileno(errFile.get()), control, run);
     if (run.outcome != ToolRun::NotStarted)
         run.errors = ReadErrors(errFile.get());
     return run;

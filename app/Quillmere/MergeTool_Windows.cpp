@@ -108,7 +108,7 @@ struct OutputPipe
 
 // Moves the tool's output into 'out' as it arrives, keeping the windows
 // painted; returns why writing failed, or nothing once the pipe is closed.
-wxString PumpOutput(HANDLE pipe, AtomicFile& out)
+wxString PumpOutput(HANDLE pipe, AtomicFile& out, ToolControl& control)
 {
     std::vector<char> buffer(64 * 1024);
     OVERLAPPED io = {};
@@ -137,6 +137,8 @@ wxString PumpOutput(HANDLE pipe, AtomicFile& out)
         }
         if (!out.Write(buffer.data(), got, error))
             break;
+        if (control.onOutput)
+            control.onOutput(buffer.data(), got);
     }
     CloseHandle(io.hEvent);
     return error;
@@ -155,7 +157,7 @@ HANDLE CreateKillOnCloseJob()
 }
 } // namespace
 
-ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out)
+ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out, ToolControl& control)
 {
     ToolRun run;
     std::wstring commandLine = L"msgmerge.exe";
@@ -203,10 +205,18 @@ ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out)
             AssignProcessToJobObject(job, process.hProcess);
         ResumeThread(process.hThread);
         CloseHandle(process.hThread);
-        const wxString lost = PumpOutput(output.server, out);
+        control.Attach([&process] { TerminateProcess(process.hProcess, 1); },
+                       [errors]
+                       {
+                           LARGE_INTEGER size = {};
+                           GetFileSizeEx(errors, &size);
+                           return static_cast<unsigned long long>(size.QuadPart);
+                       });
+        const wxString lost = PumpOutput(output.server, out, control);
         if (!lost.empty())
             TerminateProcess(process.hProcess, 1); // nothing more of it can be kept
         WaitForExit(process.hProcess);
+        control.Detach();
         DWORD status = 0;
         GetExitCodeProcess(process.hProcess, &status);
         CloseHandle(process.hProcess);

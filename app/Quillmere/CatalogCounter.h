@@ -1,0 +1,54 @@
+#ifndef CATALOG_COUNTER_H
+#define CATALOG_COUNTER_H
+
+#include <wx/string.h>
+
+#include <cstddef>
+#include <string>
+
+// What a gettext catalog holds, counted as gettext's own tools count it: a
+// message is untranslated when its (first) translation is empty, else fuzzy
+// when flagged so, else translated; a plural entry is one message; the header
+// is none. Obsolete entries ("#~") are counted apart, and like gettext this
+// ignores those without a translation.
+struct CatalogCounts
+{
+    size_t messages = 0, translated = 0, untranslated = 0, fuzzy = 0, obsolete = 0;
+
+    // "2,247 messages: 1,412 translated, 835 untranslated, 0 fuzzy. 412
+    // obsolete entries kept." with the numbers in the user's locale.
+    wxString Summary() const;
+};
+
+// Counts a catalog as it streams past, piece by piece, without keeping it.
+class CatalogCounter
+{
+public:
+    void Feed(const char* data, size_t size);
+    CatalogCounts Finish(); // after the last piece
+
+private:
+    void Line(const char* begin, const char* end);
+    void Keyword(const char* begin, const char* end);
+    void EndEntry();
+
+    enum Field
+    {
+        None,
+        Context,
+        Id,
+        IdPlural,
+        FirstTranslation,
+        OtherTranslation
+    };
+
+    std::string m_partial; // a line cut between two pieces
+    CatalogCounts m_counts;
+
+    // The entry being read.
+    Field m_field = None;
+    bool m_hasId = false, m_hasContext = false, m_idEmpty = true, m_translationEmpty = true;
+    bool m_fuzzy = false, m_obsolete = false, m_translationSeen = false;
+};
+
+#endif

@@ -1,0 +1,119 @@
+// The progress window shown while a long merge runs.
+
+#include "MergeProgress.h"
+#include "MergeTool.h"
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/gauge.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+const long kShowAfterMs = 500;
+const int kTickMs = 100;
+
+// msgmerge prints a dot for every ten messages of the new catalog. Their
+// number is that of the lines starting with "msgid ": cheap to find for a
+// plain file, and not looked for in anything else (reading a FIFO here would
+// take the catalog away from msgmerge). 0: not known.
+int ExpectedDots(const wxString& newPath)
+{
+    if (!wxFileName::FileExists(newPath))
+        return 0;
+    wxFFile file(newPath, "rb");
+    if (!file.IsOpened())
+        return 0;
+    static const char kKeyword[] = "msgid ";
+    std::vector<char> buffer(64 * 1024);
+    long messages = 0;
+    int matched = 0; // characters of kKeyword seen since the line began; -1: none
+    size_t n;
+    while ((n = file.Read(buffer.data(), buffer.size())) > 0)
+        for (size_t i = 0; i < n; ++i)
+        {
+            if (buffer[i] == '\n')
+                matched = 0;
+            else if (matched >= 0 && buffer[i] == kKeyword[matched])
+            {
+                if (++matched == int(sizeof kKeyword - 1))
+                {
+                    ++messages;
+                    matched = -1;
+                }
+            }
+            else
+                matched = -1;
+        }
+    return int(std::min(messages / 10, 1000000L));
+}
+} // namespace
+
+const char* const MergeProgress::Title = "Merging";
+
+MergeProgress::MergeProgress(wxWindow* parent, ToolControl& control, const wxString& newPath)
+    : m_parent(parent), m_control(control), m_newPath(newPath)
+{
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTick(); });
+    m_timer.Start(kTickMs);
+}
+
+MergeProgress::~MergeProgress()
+{
+    m_timer.Stop();
+    if (m_window)
+        m_window->Destroy();
+}
+
+void MergeProgress::OnTick()
+{
+    if (!m_control.Running())
+        return;
+    if (!m_window)
+    {
+        if (m_clock.Time() < kShowAfterMs)
+            return;
+        Show();
+    }
+    if (m_gauge->GetRange() > 1)
+        m_gauge->SetValue(int(std::min<unsigned long long>(m_control.ErrorBytes(),
+                                                           m_gauge->GetRange())));
+    else
+        m_gauge->Pulse();
+}
+
+void MergeProgress::Show()
+{
+    m_window = new wxDialog(m_parent, wxID_ANY, Title, wxDefaultPosition, wxDefaultSize,
+                            wxCAPTION | wxCLOSE_BOX);
+    auto* text = new wxStaticText(
+        m_window, wxID_ANY,
+        "Merging the translations into " + wxFileName(m_newPath).GetFullName() + "...");
+    m_gauge = new wxGauge(m_window, wxID_ANY, std::max(ExpectedDots(m_newPath), 1),
+                          wxDefaultPosition, wxSize(360, -1));
+    auto* cancel = new wxButton(m_window, wxID_CANCEL, "Cancel");
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(text, 0, wxALL, 10);
+    column->Add(m_gauge, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    column->Add(cancel, 0, wxALIGN_RIGHT | wxALL, 10);
+    m_window->SetSizerAndFit(column);
+
+    // Cancel, Escape and the close box all stop the merge; the window goes
+    // when the merge has ended.
+    auto stop = [this, cancel]
+    {
+        m_control.Stop();
+        cancel->Disable();
+    };
+    cancel->Bind(wxEVT_BUTTON, [stop](wxCommandEvent&) { stop(); });
+    m_window->Bind(wxEVT_CLOSE_WINDOW, [stop](wxCloseEvent&) { stop(); });
+    m_window->CentreOnParent();
+    m_window->Show();
+}

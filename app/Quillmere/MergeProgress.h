@@ -1,0 +1,39 @@
+#ifndef MERGE_PROGRESS_H
+#define MERGE_PROGRESS_H
+
+#include <wx/stopwatch.h>
+#include <wx/string.h>
+#include <wx/timer.h>
+
+class ToolControl;
+class wxDialog;
+class wxGauge;
+class wxWindow;
+
+// The progress window of a merge that takes a while. It appears once the
+// merge has run for half a second, so that a quick merge shows none; its bar
+// follows msgmerge's progress dots, and its Cancel button stops the merge.
+// It lives as long as the merge, on the event loop that keeps the windows
+// painted.
+class MergeProgress
+{
+public:
+    MergeProgress(wxWindow* parent, ToolControl& control, const wxString& newPath);
+    ~MergeProgress();
+
+    static const char* const Title;
+
+private:
+    void OnTick();
+    void Show();
+
+    wxWindow* m_parent;
+    ToolControl& m_control;
+    wxString m_newPath;
+    wxTimer m_timer;
+    wxStopWatch m_clock;
+    wxDialog* m_window = nullptr;
+    wxGauge* m_gauge = nullptr;
+};
+
+#endif
