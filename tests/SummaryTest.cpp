@@ -27,9 +27,8 @@ std::string Run(const std::string& command)
 size_t Number(const std::string& text, const char* what)
 {
     std::smatch m;
-    return std::regex_search(text, m, std::regex(std::string("(\\d+) ") + what))
-               ? std::stoul(m[1])
-               : 0;
+    return std::regex_search(text, m, std::regex(std::string("(\\d+) ") + what)) ? std::stoul(m[1])
+                                                                                 : 0;
 }
 
 // msgfmt's statistics for the catalog in 'path', and the obsolete entries
@@ -71,7 +70,8 @@ const char* const kHeader = "msgid \"\"\nmsgstr \"\"\n"
 
 TEST(Summary, CountsAsGettextsOwnToolsCount)
 {
-    const std::string merged = [] {
+    const std::string merged = []
+    {
         TempDir d;
         const CatalogPair pair = GenerateCatalogs(3000);
         WriteFile(d / "old.po", pair.oldCatalog);
@@ -86,21 +86,22 @@ TEST(Summary, CountsAsGettextsOwnToolsCount)
     const Case cases[] = {
         {"header only", kHeader},
         {"plural forms",
-         std::string(kHeader) + "\nmsgid \"file\"\nmsgid_plural \"files\"\n"
-                                "msgstr[0] \"Datei\"\nmsgstr[1] \"Dateien\"\n\n"
-                                "msgid \"dir\"\nmsgid_plural \"dirs\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
-                                "msgid \"one\"\nmsgid_plural \"many\"\n"
-                                "msgstr[0] \"eins\"\nmsgstr[1] \"\"\n"},
+         std::string(kHeader) +
+             "\nmsgid \"file\"\nmsgid_plural \"files\"\n"
+             "msgstr[0] \"Datei\"\nmsgstr[1] \"Dateien\"\n\n"
+             "msgid \"dir\"\nmsgid_plural \"dirs\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
+             "msgid \"one\"\nmsgid_plural \"many\"\n"
+             "msgstr[0] \"eins\"\nmsgstr[1] \"\"\n"},
         {"fuzzy, with other flags and earlier msgids",
          std::string(kHeader) + "\n#, fuzzy, c-format\n#| msgid \"Open %s\"\n"
                                 "msgid \"Open %s now\"\nmsgstr \"%s öffnen\"\n\n"
                                 "#, c-format, fuzzy\nmsgid \"x\"\nmsgstr \"y\"\n\n"
                                 "#, fuzzy\nmsgid \"no translation\"\nmsgstr \"\"\n\n"
                                 "#, no-fuzzy-format\nmsgid \"not fuzzy\"\nmsgstr \"nicht\"\n"},
-        {"continuation lines",
-         std::string(kHeader) + "\nmsgid \"\"\n\"long \"\n\"message\"\nmsgstr \"\"\n\"lang\"\n\n"
-                                "msgid \"split\"\nmsgstr \"\"\n\"\"\n\n"
-                                "msgctxt \"menu\"\nmsgid \"\"\nmsgstr \"Kontext\"\n"},
+        {"continuation lines", std::string(kHeader) +
+                                   "\nmsgid \"\"\n\"long \"\n\"message\"\nmsgstr \"\"\n\"lang\"\n\n"
+                                   "msgid \"split\"\nmsgstr \"\"\n\"\"\n\n"
+                                   "msgctxt \"menu\"\nmsgid \"\"\nmsgstr \"Kontext\"\n"},
         {"obsolete entries",
          std::string(kHeader) +
              "\nmsgid \"kept\"\nmsgstr \"da\"\n\n#~ msgid \"gone\"\n#~ msgstr \"weg\"\n\n"
@@ -133,9 +134,9 @@ TEST(Summary, NumbersAreWrittenAsTheUsersLocaleWritesThem)
 
     // A German locale of our own: the system may have none installed.
     TempDir locales;
-    ASSERT_EQ(std::system(("localedef -i de_DE -f UTF-8 '" + (locales / "de_DE.UTF-8") + "'")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("localedef -i de_DE -f UTF-8 '" + (locales / "de_DE.UTF-8") + "'").c_str()),
+        0);
     const ScopedEnv path("LOCPATH", locales.Path());
     ASSERT_TRUE(wxUILocale::UseLocaleName("de_DE.UTF-8"));
     const wxString german = counts.Summary();

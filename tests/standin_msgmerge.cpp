@@ -130,10 +130,12 @@ int main(int argc, char** argv)
         messages += StartsWith(line, "msgid ");
     const std::string dots(messages / 10 / 2, '.');
     std::fputs(dots.c_str(), stderr);
+    std::fflush(stderr);
     std::this_thread::sleep_for(pause);
     std::fwrite(out.data(), 1, half, stdout);
     std::fflush(stdout);
     std::fputs(dots.c_str(), stderr);
+    std::fflush(stderr);
     std::this_thread::sleep_for(pause);
     std::fwrite(out.data() + half, 1, out.size() - half, stdout);
     if (std::fflush(stdout) != 0)

@@ -193,8 +193,7 @@ void CatalogCounter::EndEntry()
 
 wxString CatalogCounts::Summary() const
 {
-    return Number(messages) + (messages == 1 ? " message: " : " messages: ") +
-           Number(translated) + " translated, " + Number(untranslated) + " untranslated, " +
-           Number(fuzzy) + " fuzzy. " + Number(obsolete) +
-           (obsolete == 1 ? " obsolete entry kept." : " obsolete entries kept.");
+    return Number(messages) + (messages == 1 ? " message: " : " messages: ") + Number(translated) +
+           " translated, " + Number(untranslated) + " untranslated, " + Number(fuzzy) + " fuzzy. " +
+           Number(obsolete) + (obsolete == 1 ? " obsolete entry kept." : " obsolete entries kept.");
 }

@@ -82,8 +82,8 @@ void MergeProgress::OnTick()
         Show();
     }
     if (m_gauge->GetRange() > 1)
-        m_gauge->SetValue(int(std::min<unsigned long long>(m_control.ErrorBytes(),
-                                                           m_gauge->GetRange())));
+        m_gauge->SetValue(
+            int(std::min<unsigned long long>(m_control.ErrorBytes(), m_gauge->GetRange())));
     else
         m_gauge->Pulse();
 }
@@ -92,9 +92,9 @@ void MergeProgress::Show()
 {
     m_window = new wxDialog(m_parent, wxID_ANY, Title, wxDefaultPosition, wxDefaultSize,
                             wxCAPTION | wxCLOSE_BOX);
-    auto* text = new wxStaticText(
-        m_window, wxID_ANY,
-        "Merging the translations into " + wxFileName(m_newPath).GetFullName() + "...");
+    auto* text = new wxStaticText(m_window, wxID_ANY,
+                                  "Merging the translations into " +
+                                      wxFileName(m_newPath).GetFullName() + "...");
     m_gauge = new wxGauge(m_window, wxID_ANY, std::max(ExpectedDots(m_newPath), 1),
                           wxDefaultPosition, wxSize(360, -1));
     auto* cancel = new wxButton(m_window, wxID_CANCEL, "Cancel");

@@ -14,9 +14,8 @@ wxString OutputError(const wxString& outPath, const wxString& why)
 }
 } // namespace
 
-MergeOutcome RunMsgmerge(const wxString& oldPath, const wxString& newPath,
-                         const wxString& outPath, ToolControl& control, wxString& reason,
-                         CatalogCounts& counts)
+MergeOutcome RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxString& outPath,
+                         ToolControl& control, wxString& reason, CatalogCounts& counts)
 {
     if (outPath.empty())
     {

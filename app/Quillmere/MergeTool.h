@@ -63,9 +63,8 @@ enum class MergeOutcome
 // but painted, while msgmerge runs.
 // Merged: 'counts' says what the output catalog holds. Failed: 'reason' says
 // what went wrong.
-MergeOutcome RunMsgmerge(const wxString& oldPath, const wxString& newPath,
-                         const wxString& outPath, ToolControl& control, wxString& reason,
-                         CatalogCounts& counts);
+MergeOutcome RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxString& outPath,
+                         ToolControl& control, wxString& reason, CatalogCounts& counts);
 
 // msgmerge's standard error as the user should read it: without the progress
 // dots, and no more than a screenful.
