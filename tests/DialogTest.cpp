@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/display.h>
+#include <wx/dnd.h>
 #include <wx/sizer.h>
 #include <wx/stockitem.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
@@ -189,7 +192,7 @@ TEST(Dialog, ResizingSharesTheExtraSpaceByProportion)
     EXPECT_EQ(after.controls[3], before.controls[3]) << "Merge";
 }
 
-TEST(Dialog, ExitAndTheCloseBoxEndTheModalLoopWithCancel)
+TEST(Dialog, ExitEscapeAndTheCloseBoxEndTheModalLoopWithCancel)
 {
     struct Way
     {
@@ -199,13 +202,135 @@ TEST(Dialog, ExitAndTheCloseBoxEndTheModalLoopWithCancel)
     const Way ways[] = {
         {"Exit button", [](CDlg_Quillmere& d) { PressButton(d.m_pBtnCancel); }},
         {"close box", [](CDlg_Quillmere& d) { PressCloseBox(&d); }},
+        {"Escape key",
+         [](CDlg_Quillmere& d)
+         {
+             FocusOn(d.m_pBtnOK);
+             wxUIActionSimulator().Char(WXK_ESCAPE);
+         }},
     };
     for (const Way& way : ways)
     {
         SCOPED_TRACE(way.name);
         CDlg_Quillmere dlg;
         dlg.CallAfter([&dlg, &way] { way.act(dlg); });
+        // A way that does not end the dialog fails the test instead of hanging it.
+        wxTimer watchdog;
+        watchdog.Bind(wxEVT_TIMER, [&dlg](wxTimerEvent&) { dlg.EndModal(wxID_ABORT); });
+        watchdog.StartOnce(10000);
         EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
         EXPECT_FALSE(dlg.IsShown());
     }
+}
+
+namespace
+{
+void StorePaths(const std::string& path)
+{
+    WriteFile(TestAppDir() + "/Quillmere.ini",
+              "OldPath=" + path + "\nNewPath=" + path + "\nSavePath=" + path + "\n");
+}
+
+} // namespace
+
+// The dialog opens wide enough for its paths, up to two thirds of the screen;
+// a path still too long shows its end, the file name, and whole as a tooltip.
+TEST(Dialog, OpensWideEnoughToShowThePaths)
+{
+    wxDialog plain(nullptr, wxID_ANY, "plain", wxDefaultPosition, wxDefaultSize,
+                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    const int defaultWidth = plain.GetSize().x;
+    const int widest = wxDisplay(&plain).GetClientArea().GetWidth() * 2 / 3;
+#ifdef __WINDOWS__
+    const std::string folder = "C:\\Norvex Games\\Client\\Vantorel\\language\\zz_UD\\";
+#else
+    const std::string folder = "/opt/Norvex Games/Client/Vantorel/language/zz_UD/";
+#endif
+    std::string veryLong = folder;
+    for (int i = 0; i < 12; ++i)
+        veryLong += "deeper and deeper " + std::to_string(i) + (folder.substr(folder.size() - 1));
+    veryLong += "UIStrings.po";
+
+    struct Case
+    {
+        const char* what;
+        std::string path;
+    };
+    for (const Case& c : {Case{"short", "UIStrings.po"}, Case{"long", folder + "UIStrings.po"},
+                          Case{"longer than the screen", veryLong}})
+    {
+        SCOPED_TRACE(c.what);
+        StorePaths(c.path);
+        CDlg_Quillmere dlg;
+        dlg.Show();
+        Settle();
+        const int width = dlg.GetSize().x;
+        EXPECT_GE(width, defaultWidth);
+        EXPECT_LE(width, widest);
+        for (wxTextCtrl* field :
+             {dlg.m_pTextOldFileLoc, dlg.m_pTextNewFileLoc, dlg.m_pTextSaveFileLoc})
+        {
+            EXPECT_EQ(field->GetToolTipText(), wxString::FromUTF8(c.path));
+            // The positions of the first and last characters in view.
+            const wxSize size = field->GetSize();
+            long first = -1, last = -1;
+            field->HitTest(wxPoint(3, size.y / 2), &first);
+            field->HitTest(wxPoint(size.x - 4, size.y / 2), &last);
+            EXPECT_GE(last, field->GetLastPosition() - 1) << "the file name is not in view";
+            if (c.path == veryLong)
+            {
+                EXPECT_GT(first, 0);
+            }
+            else
+            {
+                EXPECT_EQ(first, 0) << "the path is not shown whole";
+            }
+        }
+        if (c.path == veryLong)
+        {
+            EXPECT_GE(width, widest - 1);
+        }
+        else if (c.path.size() < 20)
+        {
+            EXPECT_EQ(width, defaultWidth);
+        }
+        else
+        {
+            EXPECT_GT(width, defaultWidth);
+        }
+        dlg.Hide();
+    }
+}
+
+// A file dropped on a row, onto its label, field or "..." button, becomes
+// that row's path; the other rows keep theirs.
+TEST(Dialog, AFileDroppedOnARowSetsThatRowsPath)
+{
+    CDlg_Quillmere dlg;
+    struct Row
+    {
+        wxWindow* label;
+        wxTextCtrl* field;
+        wxWindow* button;
+    };
+    const Row rows[] = {
+        {dlg.m_pLabelOldFile, dlg.m_pTextOldFileLoc, dlg.m_pBtnOldFileLoc},
+        {dlg.m_pLabelNewFile, dlg.m_pTextNewFileLoc, dlg.m_pBtnNewFileLoc},
+        {dlg.m_pLabelSaveFile, dlg.m_pTextSaveFileLoc, dlg.m_pBtnSaveFileLoc},
+    };
+    for (const Row& target : rows)
+        for (wxWindow* window : {target.label, (wxWindow*)target.field, target.button})
+        {
+            for (const Row& row : rows)
+                row.field->SetValue("/po/before.po");
+            auto* drop = dynamic_cast<wxFileDropTarget*>(window->GetDropTarget());
+            ASSERT_NE(drop, nullptr) << window->GetName();
+            wxArrayString files;
+            files.push_back("/home/ann/Downloads/dropped.po");
+            files.push_back("/home/ann/Downloads/second.po");
+            EXPECT_TRUE(drop->OnDropFiles(1, 1, files));
+            for (const Row& row : rows)
+                EXPECT_EQ(row.field->GetValue(), &row == &target ? files[0] : "/po/before.po")
+                    << window->GetName();
+        }
 }

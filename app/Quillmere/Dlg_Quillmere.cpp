@@ -3,10 +3,36 @@
 #include "Dlg_Quillmere.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
+#include <wx/dnd.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
+
+#include <algorithm>
+
+namespace
+{
+// A file dragged onto a row, from a file manager say, becomes that row's
+// path; whatever it is, the merge reports what it cannot read.
+class PathDropTarget : public wxFileDropTarget
+{
+public:
+    explicit PathDropTarget(wxTextCtrl* field) : m_field(field) {}
+
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override
+    {
+        if (files.empty())
+            return false;
+        m_field->SetValue(files[0]);
+        return true;
+    }
+
+private:
+    wxTextCtrl* m_field;
+};
+} // namespace
 
 // The identifiers are looked up by name; CreateControls() asks for the same
 // names and gets the same numbers.
@@ -16,6 +42,7 @@ EVT_BUTTON(XRCID("m_pBtnNewFileLoc"), CDlg_Quillmere::OnBtnNewFileLoc)
 EVT_BUTTON(XRCID("m_pBtnSaveFileLoc"), CDlg_Quillmere::OnBtnSaveFileLoc)
 EVT_BUTTON(XRCID("m_pBtnOK"), CDlg_Quillmere::OnBtnOK)
 EVT_BUTTON(XRCID("m_pBtnCancel"), CDlg_Quillmere::OnBtnCancel)
+EVT_CHAR_HOOK(CDlg_Quillmere::OnCharHook)
 END_EVENT_TABLE()
 
 CDlg_Quillmere::CDlg_Quillmere()
@@ -28,6 +55,7 @@ CDlg_Quillmere::CDlg_Quillmere()
            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog");
     CreateControls();
     InitPathSettings();
+    FitToPaths();
 }
 
 // The paths are stored while the fields still exist.
@@ -106,8 +134,71 @@ void CDlg_Quillmere::CreateControls()
     top->Add(buttonBar, 1, wxEXPAND, 0);
 
     SetSizer(top, true);
-    // Not fitted: the dialog keeps the framework's default size.
+    // Not fitted: the dialog starts at the framework's default size, and
+    // FitToPaths() widens it for the paths it shows.
     Layout();
+
+    struct Row
+    {
+        wxWindow* label;
+        wxTextCtrl* field;
+        wxWindow* button;
+    };
+    for (const Row& row : {Row{m_pLabelOldFile, m_pTextOldFileLoc, m_pBtnOldFileLoc},
+                           Row{m_pLabelNewFile, m_pTextNewFileLoc, m_pBtnNewFileLoc},
+                           Row{m_pLabelSaveFile, m_pTextSaveFileLoc, m_pBtnSaveFileLoc}})
+    {
+        row.field->Bind(wxEVT_TEXT, &CDlg_Quillmere::OnPathChanged, this);
+        for (wxWindow* window : {row.label, (wxWindow*)row.field, row.button})
+            window->SetDropTarget(new PathDropTarget(row.field));
+    }
+}
+
+// Wide enough to show each path whole, but no wider than two thirds of the
+// screen, and never narrower than the framework's default. The columns keep
+// their proportions; the minimum sizes in the sizer make one step inexact,
+// hence a few.
+void CDlg_Quillmere::FitToPaths()
+{
+    const int widest = wxDisplay(this).GetClientArea().GetWidth() * 2 / 3;
+    for (int step = 0; step < 4; ++step)
+    {
+        int missing = 0;
+        for (wxTextCtrl* field : {m_pTextOldFileLoc, m_pTextNewFileLoc, m_pTextSaveFileLoc})
+        {
+            // Text measured before the window is shown comes out a few
+            // pixels narrower than it will be drawn: two characters spare.
+            const int text = field->GetTextExtent(field->GetValue()).x + 2 * field->GetCharWidth();
+            const int needed = field->GetSizeFromTextSize(text).x;
+            missing = std::max(missing, needed - field->GetSize().x);
+        }
+        // The fields get 10 of every 17 pixels the dialog grows by.
+        const int width = std::min(GetSize().x + (missing * 17 + 9) / 10, widest);
+        if (missing <= 0 || width <= GetSize().x)
+            return;
+        SetSize(width, GetSize().y);
+        Layout();
+    }
+}
+
+// Escape ends the dialog as Exit does. (The framework's own Escape handling
+// looks for a Cancel or OK button, and this dialog has neither.)
+void CDlg_Quillmere::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers())
+        Close(false);
+    else
+        event.Skip();
+}
+
+// A path longer than its field shows its end, the file name; the tooltip
+// shows it whole.
+void CDlg_Quillmere::OnPathChanged(wxCommandEvent& event)
+{
+    auto* field = static_cast<wxTextCtrl*>(event.GetEventObject());
+    field->SetToolTip(field->GetValue());
+    field->SetInsertionPointEnd();
+    event.Skip();
 }
 
 // Exit closes like the title-bar close box, which ends the modal loop with

@@ -18,8 +18,11 @@ public:
 
     // Window and layout (Dlg_Quillmere.cpp)
     void CreateControls();
+    void FitToPaths();
 
     void OnBtnCancel(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnPathChanged(wxCommandEvent& event);
 
     // File choosers (Dlg_Quillmere_FileChoosers.cpp)
     void OnBtnOldFileLoc(wxCommandEvent& event);
