@@ -225,12 +225,36 @@ TEST(Dialog, ExitEscapeAndTheCloseBoxEndTheModalLoopWithCancel)
 
 namespace
 {
-void StorePaths(const std::string& path)
+// The settings file holds each backslash doubled.
+void StorePaths(std::string path)
 {
+    for (size_t at = 0; (at = path.find('\\', at)) != std::string::npos; at += 2)
+        path.insert(at, 1, '\\');
     WriteFile(TestAppDir() + "/Quillmere.ini",
               "OldPath=" + path + "\nNewPath=" + path + "\nSavePath=" + path + "\n");
 }
 
+// Whether a field shows its first and its last character.
+struct InView
+{
+    bool first, last;
+};
+
+InView CharactersInView(wxTextCtrl* field)
+{
+#ifdef __WXMSW__
+    // A Windows edit control says where it draws a character...
+    return {field->PositionToCoords(0).x >= 0,
+            field->PositionToCoords(field->GetLastPosition() - 1).x < field->GetClientSize().x};
+#else
+    // ...a GTK entry which character it draws at a point.
+    const wxSize size = field->GetSize();
+    long first = -1, last = -1;
+    field->HitTest(wxPoint(3, size.y / 2), &first);
+    field->HitTest(wxPoint(size.x - 4, size.y / 2), &last);
+    return {first == 0, last >= field->GetLastPosition() - 1};
+#endif
+}
 } // namespace
 
 // The dialog opens wide enough for its paths, up to two thirds of the screen;
@@ -271,20 +295,9 @@ TEST(Dialog, OpensWideEnoughToShowThePaths)
              {dlg.m_pTextOldFileLoc, dlg.m_pTextNewFileLoc, dlg.m_pTextSaveFileLoc})
         {
             EXPECT_EQ(field->GetToolTipText(), wxString::FromUTF8(c.path));
-            // The positions of the first and last characters in view.
-            const wxSize size = field->GetSize();
-            long first = -1, last = -1;
-            field->HitTest(wxPoint(3, size.y / 2), &first);
-            field->HitTest(wxPoint(size.x - 4, size.y / 2), &last);
-            EXPECT_GE(last, field->GetLastPosition() - 1) << "the file name is not in view";
-            if (c.path == veryLong)
-            {
-                EXPECT_GT(first, 0);
-            }
-            else
-            {
-                EXPECT_EQ(first, 0) << "the path is not shown whole";
-            }
+            const InView inView = CharactersInView(field);
+            EXPECT_TRUE(inView.last) << "the file name is not in view";
+            EXPECT_EQ(inView.first, c.path != veryLong) << "the path is shown whole or its end";
         }
         if (c.path == veryLong)
         {

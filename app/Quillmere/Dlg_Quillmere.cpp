@@ -149,6 +149,7 @@ void CDlg_Quillmere::CreateControls()
                            Row{m_pLabelSaveFile, m_pTextSaveFileLoc, m_pBtnSaveFileLoc}})
     {
         row.field->Bind(wxEVT_TEXT, &CDlg_Quillmere::OnPathChanged, this);
+        row.field->Bind(wxEVT_SIZE, &CDlg_Quillmere::OnPathFieldSize, this);
         for (wxWindow* window : {row.label, (wxWindow*)row.field, row.button})
             window->SetDropTarget(new PathDropTarget(row.field));
     }
@@ -197,8 +198,24 @@ void CDlg_Quillmere::OnPathChanged(wxCommandEvent& event)
 {
     auto* field = static_cast<wxTextCtrl*>(event.GetEventObject());
     field->SetToolTip(field->GetValue());
-    field->SetInsertionPointEnd();
+    ShowPathEnd(field);
     event.Skip();
+}
+
+// Again whenever the field's width changes: Windows keeps a field scrolled
+// as it was when it grows.
+void CDlg_Quillmere::OnPathFieldSize(wxSizeEvent& event)
+{
+    ShowPathEnd(static_cast<wxTextCtrl*>(event.GetEventObject()));
+    event.Skip();
+}
+
+// From the start, then as little further as the end needs: a path that fits
+// is shown whole.
+void CDlg_Quillmere::ShowPathEnd(wxTextCtrl* field)
+{
+    field->SetInsertionPoint(0);
+    field->SetInsertionPointEnd();
 }
 
 // Exit closes like the title-bar close box, which ends the modal loop with

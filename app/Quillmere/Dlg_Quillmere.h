@@ -23,6 +23,7 @@ public:
     void OnBtnCancel(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnPathChanged(wxCommandEvent& event);
+    void OnPathFieldSize(wxSizeEvent& event);
 
     // File choosers (Dlg_Quillmere_FileChoosers.cpp)
     void OnBtnOldFileLoc(wxCommandEvent& event);
@@ -56,6 +57,7 @@ public:
 
 private:
     void ChooseCatalog(wxTextCtrl* field, const wxString& message);
+    void ShowPathEnd(wxTextCtrl* field);
 
     DECLARE_EVENT_TABLE()
 };
