@@ -1,6 +1,8 @@
 #include "QuillmereApp.h"
 #include "Dlg_Quillmere.h"
 
+#include <wx/uilocale.h>
+
 IMPLEMENT_APP(CQuillmereApp)
 
 CQuillmereApp::~CQuillmereApp() {}
@@ -10,6 +12,8 @@ CQuillmereApp::~CQuillmereApp() {}
 // framework never enters a main loop and the process ends with status -1.
 bool CQuillmereApp::OnInit()
 {
+    // Numbers in the user's own format ("2,247" or "2.247").
+    wxUILocale::UseDefault();
     {
         CDlg_Quillmere dlg;
         dlg.ShowModal();
