@@ -14,6 +14,7 @@
 #ifdef __WINDOWS__
 #include <wx/msw/registry.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef __linux__
@@ -322,5 +323,35 @@ TEST(Paths, AnUnwritableSettingsFileIsReportedAndKeepsThePreviousPaths)
             EXPECT_EQ(Shown(), changed);
         EXPECT_EQ(access(AppFile("Quillmere.ini").c_str(), W_OK), 0);
     }
+}
+
+// Installed where its user may not write, the program keeps the settings in
+// the user's own folder, made on the first save, with the first-run defaults
+// until then; the folder beside it stays untouched.
+TEST(Paths, WithoutASettingsFileInAReadOnlyFolderTheUsersFolderIsUsed)
+{
+    const std::string userFile = TestUserConfigDir() + "/Quillmere/Quillmere.ini";
+    const Fields changed = {"/po/old.po", "/po/new.po", "/po/out.po"};
+    const std::vector<std::string> before = NamesIn(TestAppDir());
+    Fields first;
+    {
+        ReadOnly locked(TestAppDir());
+        first = Shown();
+        EXPECT_EQ(first.oldPath, "UIStrings.po");
+        EXPECT_TRUE(Exists(userFile)) << "the defaults are not stored";
+        Store(changed);
+        EXPECT_EQ(Shown(), changed);
+    }
+    EXPECT_TRUE(LoggedErrors().empty());
+    EXPECT_EQ(NamesIn(TestAppDir()), before);
+    EXPECT_EQ(ReadFile(userFile), "OldPath=/po/old.po\nNewPath=/po/new.po\nSavePath=/po/out.po\n");
+    struct stat st = {};
+    stat((TestUserConfigDir() + "/Quillmere").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // Once the folder may be written again, a file beside the program wins,
+    // as in a build tree or a portable copy.
+    WriteFile(AppFile("Quillmere.ini"), "OldPath=/beside.po\n");
+    EXPECT_EQ(Shown().oldPath, "/beside.po");
 }
 #endif

@@ -42,8 +42,11 @@ void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 
 // Where the dialog under test believes its executable is: a fresh directory
-// for each test. TestXdgDir() is the only directory in XDG_CONFIG_DIRS.
+// for each test. TestXdgDir() is the only directory in XDG_CONFIG_DIRS;
+// TestUserConfigDir(), also fresh, is the user's configuration folder
+// (XDG_CONFIG_HOME; on Windows the roaming application data).
 const std::string& TestAppDir();
+const std::string& TestUserConfigDir();
 std::string TestXdgDir();
 
 // Errors and warnings logged during the current test.

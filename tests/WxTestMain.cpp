@@ -18,7 +18,7 @@
 
 namespace
 {
-std::unique_ptr<TempDir> g_appDir;
+std::unique_ptr<TempDir> g_appDir, g_userConfigDir;
 
 class TestPaths : public wxStandardPaths
 {
@@ -28,6 +28,7 @@ public:
         return wxString::FromUTF8(TestAppDir() + "/Quillmere");
     }
     wxString GetDataDir() const override { return wxString::FromUTF8(TestAppDir()); }
+    wxString GetUserConfigDir() const override { return wxString::FromUTF8(TestUserConfigDir()); }
 };
 
 class TestTraits : public wxGUIAppTraits
@@ -62,11 +63,17 @@ class PerTestSetting : public testing::EmptyTestEventListener
     void OnTestStart(const testing::TestInfo&) override
     {
         g_appDir = std::make_unique<TempDir>();
+        g_userConfigDir = std::make_unique<TempDir>();
         std::filesystem::create_directory(TestXdgDir());
         wxSetEnv("XDG_CONFIG_DIRS", wxString::FromUTF8(TestXdgDir()));
+        wxSetEnv("XDG_CONFIG_HOME", wxString::FromUTF8(TestUserConfigDir()));
         LoggedErrors().clear();
     }
-    void OnTestEnd(const testing::TestInfo&) override { g_appDir.reset(); }
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        g_appDir.reset();
+        g_userConfigDir.reset();
+    }
 };
 
 // An assert dialog would hang a headless run: fail the current test instead.
@@ -81,6 +88,11 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 const std::string& TestAppDir()
 {
     return g_appDir->Path();
+}
+
+const std::string& TestUserConfigDir()
+{
+    return g_userConfigDir->Path();
 }
 
 std::string TestXdgDir()

@@ -8,6 +8,7 @@
 #include <wx/convauto.h>
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/textctrl.h>
@@ -24,9 +25,15 @@ wxString LanguageFolderSuffix()
     return suffix;
 }
 
+// Beside the executable when the file is there or may be made there
+// (portable use, a build tree); otherwise, for a program installed where its
+// user may not write, in the user's own settings folder.
 wxString SettingsFilePath()
 {
-    return GetAppDir() + kPathSeparator + "Quillmere.ini";
+    const wxString beside = GetAppDir() + kPathSeparator + "Quillmere.ini";
+    if (wxFileExists(beside) || CanWriteIn(GetAppDir()))
+        return beside;
+    return GetUserSettingsDir() + kPathSeparator + "Quillmere.ini";
 }
 
 // The framework writes its file through a temporary one too, but removes the
@@ -58,6 +65,13 @@ public:
         m_changed = false;
         const wxStreamBuffer& buffer = *text.GetOutputStreamBuffer();
 
+        // The user's settings folder is made on the first save.
+        const wxString dir = wxFileName(m_path).GetPath();
+        if (!wxDirExists(dir))
+        {
+            wxLogNull quiet; // a failure shows as the file's, below
+            wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+        }
         wxString why;
         AtomicFile file;
         if (file.Create(m_path, why) &&

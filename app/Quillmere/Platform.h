@@ -27,6 +27,14 @@ inline wxString SystemErrorText(unsigned long code)
 // The directory of the running executable, without a trailing separator.
 wxString GetAppDir();
 
+// The user's own folder for this program's settings, which may not exist yet:
+// $XDG_CONFIG_HOME/Quillmere (~/.config/Quillmere by default) on Linux,
+// %APPDATA%\Quillmere on Windows.
+wxString GetUserSettingsDir();
+
+// Whether this program may create files in the directory.
+bool CanWriteIn(const wxString& dir);
+
 // The product's installation record: the registry key
 // HKEY_LOCAL_MACHINE\Software\Norvex on Windows; elsewhere the first
 // Norvex.conf in the XDG configuration directories. Read only.

@@ -9,12 +9,29 @@
 #include <wx/utils.h>
 #include <wx/wfstream.h>
 
+#include <unistd.h>
+
 // On Linux GetDataDir() names a share directory; the settings live beside the
 // executable itself, which the framework finds through /proc/self/exe, so a
 // program started through a symbolic link gets the real executable's directory.
 wxString GetAppDir()
 {
     return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+}
+
+// XDG base-directory rules: $XDG_CONFIG_HOME when it is an absolute path,
+// else ~/.config.
+wxString GetUserSettingsDir()
+{
+    wxString base;
+    if (!wxGetEnv("XDG_CONFIG_HOME", &base) || !base.StartsWith("/"))
+        base = wxGetHomeDir() + "/.config";
+    return base + "/Quillmere";
+}
+
+bool CanWriteIn(const wxString& dir)
+{
+    return access(dir.fn_str(), W_OK) == 0;
 }
 
 // XDG base-directory rules: the directories in XDG_CONFIG_DIRS, most important
