@@ -6,7 +6,8 @@ Each scenario runs a copy of the program in a fresh directory, so that its
 settings file lands there, with an installation record of its own: a
 Norvex.conf on Linux; under Wine a registry value in a fresh Wine prefix.
 
-Usage: run_executable.py PROGRAM SCENARIO [WINE_LOADER]"""
+Usage: run_executable.py PROGRAM SCENARIO [WINE_LOADER]
+       run_executable.py PACKAGE.deb installed"""
 
 import os
 import shutil
@@ -344,11 +345,87 @@ def unlock(path, immutable):
     os.chmod(path, 0o755)
 
 
+def installed(deb, root):
+    """The packaged program, unpacked where its user may not write: the
+    settings go to the user's own folder, with no error; a copy of it in a
+    folder the user may write keeps its settings beside itself."""
+    tree = os.path.join(root, "tree")
+    subprocess.run(["dpkg-deb", "-x", deb, tree], check=True)
+    program = os.path.join(tree, "usr/bin/quillmere")
+    home = os.path.join(root, "home")
+    os.makedirs(home)
+    xdg = os.path.join(root, "xdg")
+    os.makedirs(xdg)
+    with open(os.path.join(xdg, "Norvex.conf"), "w") as f:
+        f.write("INSTALL_PATH=/opt/Norvex\n")
+    env = {"PATH": "/usr/bin:/bin", "HOME": home, "DISPLAY": os.environ["DISPLAY"],
+           "XDG_CONFIG_DIRS": xdg, "NO_AT_BRIDGE": "1", "GSETTINGS_BACKEND": "memory"}
+    # A user of its own, as an installed program has: root may write anywhere.
+    user = []
+    if os.geteuid() == 0:
+        user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+        if os.environ.get("XAUTHORITY"):
+            env["XAUTHORITY"] = os.path.join(home, ".Xauthority")
+            shutil.copy(os.environ["XAUTHORITY"], env["XAUTHORITY"])
+        subprocess.run(["chown", "-R", "nobody:nogroup", home], check=True)
+        os.chmod(root, 0o755)
+    else:
+        subprocess.run(["chmod", "-R", "a-w", tree], check=True)
+        env["XAUTHORITY"] = os.environ.get("XAUTHORITY", "")
+
+    def run(exe):
+        proc = subprocess.Popen([*user, exe], env=env)
+        try:
+            disp = display.Display()
+            _, win = wait_for_window(disp, lambda name: name == TITLE)
+            check(win is not None, f"no window titled {TITLE!r}")
+            close_box(disp, win)
+            # An error box would be the only other window.
+            name, _ = wait_for_window(disp, lambda n: n != TITLE, timeout=1.5)
+            check(name is None, f"a window {name!r} appeared on closing")
+            return proc.wait(timeout=30)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+
+    def defaults(folder):
+        beside = folder + "/UIStrings.po"
+        return f"OldPath=/opt/Norvex{SUFFIX}UIStrings.po\nNewPath={beside}\nSavePath={beside}\n"
+
+    bin_before = sorted(os.listdir(os.path.dirname(program)))
+    status = run(program)
+    check(status == 255, f"exit status {status}")
+    user_file = os.path.join(home, ".config/Quillmere/Quillmere.ini")
+    check(os.path.exists(user_file), "no settings in the user's folder")
+    with open(user_file, encoding="utf-8") as f:
+        stored = f.read()
+    check(stored == defaults(os.path.dirname(program)), f"the user's settings hold\n{stored}")
+    check(sorted(os.listdir(os.path.dirname(program))) == bin_before,
+          "something was written beside the installed program")
+
+    portable = os.path.join(home, "portable")
+    os.makedirs(portable)
+    shutil.copy2(program, portable)
+    if user:
+        subprocess.run(["chown", "-R", "nobody:nogroup", portable], check=True)
+    status = run(os.path.join(portable, "quillmere"))
+    check(status == 255, f"exit status {status} of the copy")
+    beside = os.path.join(portable, "Quillmere.ini")
+    check(os.path.exists(beside), "the copy kept no settings beside itself")
+    with open(user_file, encoding="utf-8") as f:
+        check(f.read() == stored, "the copy changed the user's settings")
+
+
 SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable, killed)}
 
 
 def main():
     program, scenario = sys.argv[1], sys.argv[2]
+    if scenario == "installed":
+        with tempfile.TemporaryDirectory(prefix="quillmere-installed-") as root:
+            installed(program, root)
+        print("ok", scenario)
+        return
     wine = sys.argv[3] if len(sys.argv) > 3 else None
     with tempfile.TemporaryDirectory(prefix="quillmere-run-") as root:
         install = Install(program, root, wine)
