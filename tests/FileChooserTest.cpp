@@ -19,7 +19,8 @@ extern char** environ;
 
 namespace
 {
-// Records each file dialog as it opens and cancels it.
+// Records each file dialog as it opens and cancels it, or, given an answer,
+// chooses that path in it.
 class FileDialogRecorder : public wxModalDialogHook
 {
 public:
@@ -34,6 +35,7 @@ public:
     ~FileDialogRecorder() override { Unregister(); }
 
     std::vector<Opened> opened;
+    std::string answer;
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -46,7 +48,10 @@ protected:
         }
         opened.push_back({dlg->GetMessage(), dlg->GetDirectory(), dlg->GetFilename(),
                           dlg->GetWildcard(), dlg->GetWindowStyle(), FilterKeepsCatalogsOnly(dlg)});
-        return wxID_CANCEL;
+        if (answer.empty())
+            return wxID_CANCEL;
+        dlg->SetPath(wxString::FromUTF8(answer));
+        return wxID_OK;
     }
     void Exit(wxDialog*) override {}
 
@@ -130,39 +135,13 @@ void ChooseInDialog(wxButton* button, const char* title, const std::string& path
 #else
 // The native Windows dialog cannot be typed into here; the dialog hook
 // answers for the user, with the path set as the dialog would set it.
-class FileDialogChooser : public wxModalDialogHook
-{
-public:
-    FileDialogChooser(const char* title, const std::string& path) : m_title(title), m_path(path)
-    {
-        Register();
-    }
-    ~FileDialogChooser() override { Unregister(); }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* dlg = dynamic_cast<wxFileDialog*>(dialog);
-        if (!dlg)
-        {
-            ADD_FAILURE() << "unexpected dialog";
-            return wxID_CANCEL;
-        }
-        EXPECT_EQ(dlg->GetMessage(), m_title);
-        dlg->SetPath(wxString::FromUTF8(m_path));
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    wxString m_title;
-    std::string m_path;
-};
-
 void ChooseInDialog(wxButton* button, const char* title, const std::string& path)
 {
-    FileDialogChooser chooser(title, path);
+    FileDialogRecorder recorder;
+    recorder.answer = path;
     PressButton(button);
+    ASSERT_EQ(recorder.opened.size(), 1u);
+    EXPECT_EQ(recorder.opened[0].message, title);
 }
 #endif
 } // namespace
