@@ -212,14 +212,21 @@ TEST(Dialog, ExitEscapeAndTheCloseBoxEndTheModalLoopWithCancel)
     for (const Way& way : ways)
     {
         SCOPED_TRACE(way.name);
-        CDlg_Quillmere dlg;
-        dlg.CallAfter([&dlg, &way] { way.act(dlg); });
-        // A way that does not end the dialog fails the test instead of hanging it.
-        wxTimer watchdog;
-        watchdog.Bind(wxEVT_TIMER, [&dlg](wxTimerEvent&) { dlg.EndModal(wxID_ABORT); });
-        watchdog.StartOnce(10000);
-        EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
-        EXPECT_FALSE(dlg.IsShown());
+        {
+            CDlg_Quillmere dlg;
+            dlg.m_pTextOldFileLoc->SetValue(way.name);
+            dlg.CallAfter([&dlg, &way] { way.act(dlg); });
+            // A way that does not end the dialog fails the test instead of hanging it.
+            wxTimer watchdog;
+            watchdog.Bind(wxEVT_TIMER, [&dlg](wxTimerEvent&) { dlg.EndModal(wxID_ABORT); });
+            watchdog.StartOnce(10000);
+            EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
+            EXPECT_FALSE(dlg.IsShown());
+        }
+        // The paths are saved however the dialog ends.
+        const std::string stored = ReadFile(TestAppDir() + "/Quillmere.ini");
+        EXPECT_EQ(stored.substr(0, stored.find_first_of("\r\n")),
+                  std::string("OldPath=") + way.name);
     }
 }
 
