@@ -136,25 +136,29 @@ void CatalogCounter::Keyword(const char* begin, const char* end)
     const char* word = begin;
     while (begin < end && *begin != ' ' && *begin != '\t' && *begin != '"')
         ++begin;
-    const std::string keyword(word, begin);
+    auto is = [word, begin](const char* keyword)
+    {
+        const size_t n = std::strlen(keyword);
+        return size_t(begin - word) == n && std::memcmp(word, keyword, n) == 0;
+    };
     const bool empty = EmptyLiteral(SkipBlanks(begin, end), end);
 
-    if ((keyword == "msgctxt" || keyword == "msgid") && m_translationSeen)
+    if ((is("msgctxt") || is("msgid")) && m_translationSeen)
         EndEntry();
-    if (keyword == "msgctxt")
+    if (is("msgctxt"))
     {
         m_field = Context;
         m_hasContext = true;
     }
-    else if (keyword == "msgid")
+    else if (is("msgid"))
     {
         m_field = Id;
         m_hasId = true;
         m_idEmpty = empty;
     }
-    else if (keyword == "msgid_plural")
+    else if (is("msgid_plural"))
         m_field = IdPlural;
-    else if (keyword == "msgstr" || keyword == "msgstr[0]")
+    else if (is("msgstr") || is("msgstr[0]"))
     {
         m_field = FirstTranslation;
         m_translationSeen = true;
