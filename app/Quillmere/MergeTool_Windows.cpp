@@ -144,16 +144,27 @@ wxString PumpOutput(HANDLE pipe, AtomicFile& out, ToolControl& control)
     return error;
 }
 
-// A job that ends its processes when its last handle closes, as it does when
-// this program ends in any way.
-HANDLE CreateKillOnCloseJob()
+// The job msgmerge runs in: it ends its processes when its last handle
+// closes, as it does when this program ends in any way. This program joins
+// it too, so that a child is in it from its first instruction; assigning the
+// child after CreateProcess would leave it outside should this program die in
+// between. The handle stays open for the program's life: closing it would end
+// the program itself.
+HANDLE KillOnCloseJob(bool& joined)
 {
-    const HANDLE job = CreateJobObjectW(nullptr, nullptr);
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (job)
-        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-    return job;
+    static bool s_joined = false;
+    static const HANDLE s_job = []
+    {
+        const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (job &&
+            SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits))
+            s_joined = AssignProcessToJobObject(job, GetCurrentProcess()) != FALSE;
+        return job;
+    }();
+    joined = s_joined;
+    return s_job;
 }
 } // namespace
 
@@ -187,8 +198,9 @@ ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out, ToolControl&
     startup.hStdError = errors;
     PROCESS_INFORMATION process = {};
 
-    // Suspended until it is in the job, so that it cannot outlive us.
-    const HANDLE job = CreateKillOnCloseJob();
+    // Suspended until it is surely in the job, so that it cannot outlive us.
+    bool inJobAlready = false;
+    const HANDLE job = KillOnCloseJob(inJobAlready);
     const BOOL started =
         CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
                        CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
@@ -201,7 +213,7 @@ ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out, ToolControl&
         // Yield() dispatches messages only through an active event loop; the
         // windows stay painted even when no dialog loop runs yet.
         wxEventLoopGuarantor loop;
-        if (job)
+        if (job && !inJobAlready)
             AssignProcessToJobObject(job, process.hProcess);
         ResumeThread(process.hThread);
         CloseHandle(process.hThread);
@@ -243,8 +255,6 @@ ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out, ToolControl&
         run.code = int(startError);
         run.notFound = startError == ERROR_FILE_NOT_FOUND || startError == ERROR_PATH_NOT_FOUND;
     }
-    if (job)
-        CloseHandle(job);
     CloseHandle(errors);
     return run;
 }
