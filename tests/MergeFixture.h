@@ -5,6 +5,7 @@
 // that merge real files with the real msgmerge.
 
 #include "Dlg_Quillmere.h"
+#include "MergeProgress.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,15 @@ protected:
 private:
     wxString m_oldCwd;
 };
+
+// The progress window, if one is on screen.
+inline wxWindow* ProgressWindow()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->IsShown() && window->GetLabel() == MergeProgress::Title)
+            return window;
+    return nullptr;
+}
 
 inline wxString U(const std::string& utf8)
 {

@@ -224,6 +224,20 @@ TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
          "old.po", "new.po", "out.po", "msgmerge was stopped by signal 9 (Killed).", true},
         {"msgmerge fails without a word", [&](const TempDir& d) { scriptedTool(d, "exit 3"); },
          "old.po", "new.po", "out.po", "msgmerge ended with exit status 3.", true},
+        {"errors filling far more than a pipe holds",
+         [](const TempDir& d)
+         {
+             std::string bad = kNewPo;
+             for (int i = 0; i < 20000; ++i)
+                 bad += "msgid \"m" + std::to_string(i) + "\"\nmsgstr\n\n";
+             WriteFile(d / "bad.po", bad);
+         },
+         "bad.po", "new.po", "out.po",
+         "syntax error\n(19988 more lines)\nmsgmerge: found 20000 fatal errors"},
+        // Root may open it for writing; the kernel then refuses the data.
+        {"output is a kernel's file", nullptr, "old.po", "new.po", "/proc/version",
+         geteuid() == 0 ? "could not be written: Input/output error."
+                        : "could not be written: Permission denied."},
     };
 #endif
     for (const Case& c : cases)
@@ -264,6 +278,74 @@ TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
     }
 }
 
+#ifndef __WINDOWS__
+// As a shell does, the search goes on past a msgmerge that cannot be run;
+// when none can, the box says why the first one could not.
+TEST_F(MergeTest, TheSearchPathIsSearchedAsAShellSearchesIt)
+{
+    struct Program
+    {
+        const char* dir;
+        const char* text;
+        mode_t mode;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Program> programs;
+        std::string reason; // empty: merged
+    };
+    const std::string real = "#!/bin/sh\nexec /usr/bin/msgmerge \"$@\"\n";
+    const std::string noInterpreter = "#!/no/such/interpreter -x\n";
+    const Case cases[] = {
+        {"interpreter missing, a working one later",
+         {{"a", noInterpreter.c_str(), 0755}, {"b", real.c_str(), 0755}},
+         ""},
+        {"not executable, a working one later",
+         {{"a", real.c_str(), 0644}, {"b", real.c_str(), 0755}},
+         ""},
+        {"interpreter missing, nothing else",
+         {{"a", noInterpreter.c_str(), 0755}, {"b", real.c_str(), 0644}},
+         "msgmerge could not be started: \"" + (dir / "a/msgmerge") +
+             "\": its interpreter \"/no/such/interpreter\" was not found."},
+        {"not executable, nothing else",
+         {{"a", real.c_str(), 0644}},
+         "msgmerge could not be started: \"" + (dir / "a/msgmerge") + "\": Permission denied."},
+    };
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    const std::string expected = ReferenceMerge(dir / "old.po", dir / "new.po");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        boxes.boxes.clear();
+        std::filesystem::remove_all(dir / "a");
+        std::filesystem::remove_all(dir / "b");
+        std::remove((dir / "out.po").c_str());
+        for (const Program& p : c.programs)
+        {
+            mkdir((dir / p.dir).c_str(), 0755);
+            WriteFile(dir / p.dir + "/msgmerge", p.text);
+            chmod((dir / p.dir + "/msgmerge").c_str(), p.mode);
+        }
+        ScopedEnv path("PATH", dir / "a:" + dir / "b");
+
+        Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+
+        if (c.reason.empty())
+        {
+            ExpectFinished();
+            EXPECT_EQ(ReadFile(dir / "out.po"), expected);
+        }
+        else
+        {
+            ExpectOneFailure(U(c.reason));
+            EXPECT_FALSE(Exists(dir / "out.po"));
+        }
+    }
+}
+#endif
+
 // A long merge must not freeze the window: the event loop keeps running, so
 // the dialog is painted, while input is refused.
 TEST_F(MergeTest, WindowsStayPaintedButDisabledWhileTheToolRuns)
@@ -302,15 +384,6 @@ TEST_F(MergeTest, WindowsStayPaintedButDisabledWhileTheToolRuns)
 
 namespace
 {
-// The progress window, if one is on screen.
-wxWindow* ProgressWindow()
-{
-    for (wxWindow* window : wxTopLevelWindows)
-        if (window->IsShown() && window->GetLabel() == MergeProgress::Title)
-            return window;
-    return nullptr;
-}
-
 // A merge whose tool has reported 5 of its 10 progress dots when it stalls,
 // as one reading from a hung network mount does.
 struct StalledTool
@@ -492,26 +565,29 @@ TEST_F(MergeTest, OutputHeldOpenByAnotherProgramIsReportedAndKept)
 }
 #endif
 
-TEST(ToolErrors, ProgressDotsAreDroppedAndLongListsCut)
+TEST(ToolErrors, ProgressDotsAreDroppedAndLongListsCutKeepingTheLastLine)
 {
     struct Case
     {
         std::string raw, shown;
     };
-    std::string many;
-    for (int i = 1; i <= 15; ++i)
-        many += "x.po:" + std::to_string(i) + ": syntax error\n";
+    auto lines = [](int from, int to)
+    {
+        std::string text;
+        for (int i = from; i <= to; ++i)
+            text += "x.po:" + std::to_string(i) + ": syntax error\n";
+        return text;
+    };
     const Case cases[] = {
         {"........ done.\n", ""},
         {"...msgmerge: write error\n", "msgmerge: write error"},
         {"msgmerge: error while opening \"a.po\" for reading: No such file or directory\n",
          "msgmerge: error while opening \"a.po\" for reading: No such file or directory"},
-        {many, "x.po:1: syntax error\nx.po:2: syntax error\nx.po:3: syntax error\n"
-               "x.po:4: syntax error\nx.po:5: syntax error\nx.po:6: syntax error\n"
-               "x.po:7: syntax error\nx.po:8: syntax error\nx.po:9: syntax error\n"
-               "x.po:10: syntax error\nx.po:11: syntax error\nx.po:12: syntax error\n"
-               "(3 more lines)"},
+        {lines(1, 13), lines(1, 13).substr(0, lines(1, 13).size() - 1)},
+        {lines(1, 15) + "msgmerge: found 15 fatal errors",
+         lines(1, 12) + "(3 more lines)\nmsgmerge: found 15 fatal errors"},
+        {std::string(100000, 'x') + "\nend\n", std::string(1000, 'x') + "\nend"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ToolErrorsForUser(c.raw), U(c.shown)) << c.raw;
+        EXPECT_EQ(ToolErrorsForUser(c.raw), U(c.shown)) << c.raw.substr(0, 200);
 }

@@ -4,10 +4,15 @@
 
 #include "MergeFixture.h"
 
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
+#include <grp.h>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -156,50 +161,57 @@ TEST_F(MergeTest, OutputThatIsNotAPlainFileStaysWhatItIs)
          },
          "out.po", nullptr, false, true},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        boxes.boxes.clear();
-        TempDir d;
-        if (!c.setUp(d))
+    // The pending copy of an output written in place goes where it can; a
+    // temporary folder that does not exist is not one of those places.
+    for (const char* tmpdir : {"", "/no/such/folder"})
+        for (const Case& c : cases)
         {
-            std::printf("  skipped \"%s\": making device nodes needs root\n", c.what);
-            continue;
-        }
-        const std::string out = d / c.output;
-        const Identity before = IdentityOf(out);
-        const std::vector<std::string> names = d.Names();
-        {
-            std::unique_ptr<ReadOnly> locked;
-            if (c.readOnlyFolder)
-                locked = std::make_unique<ReadOnly>(d.Path());
-            std::unique_ptr<FifoReader> reader;
-            if (c.fifoReader)
-                reader = std::make_unique<FifoReader>(out);
-
-            Merge(dir / "old.po", dir / "new.po", out);
-
-            if (reader)
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(*tmpdir ? "TMPDIR missing" : "TMPDIR as it is");
+            boxes.boxes.clear();
+            TempDir d;
+            if (!c.setUp(d))
             {
-                EXPECT_TRUE(reader->Finish() == merged);
+                std::printf("  skipped \"%s\": making device nodes needs root\n", c.what);
+                continue;
+            }
+            const std::string out = d / c.output;
+            const Identity before = IdentityOf(out);
+            const std::vector<std::string> names = d.Names();
+            {
+                std::unique_ptr<ScopedEnv> missingTmp;
+                if (*tmpdir)
+                    missingTmp = std::make_unique<ScopedEnv>("TMPDIR", tmpdir);
+                std::unique_ptr<ReadOnly> locked;
+                if (c.readOnlyFolder)
+                    locked = std::make_unique<ReadOnly>(d.Path());
+                std::unique_ptr<FifoReader> reader;
+                if (c.fifoReader)
+                    reader = std::make_unique<FifoReader>(out);
+
+                Merge(dir / "old.po", dir / "new.po", out);
+
+                if (reader)
+                {
+                    EXPECT_TRUE(reader->Finish() == merged);
+                }
+            }
+
+            if (c.failure)
+                ExpectOneFailure(c.failure);
+            else
+                ExpectFinished();
+            EXPECT_EQ(IdentityOf(out), before);
+            EXPECT_EQ(d.Names(), names);
+            if (S_ISREG(before.type))
+            {
+                EXPECT_TRUE(ReadFile(out) == merged);
+            }
+            if (Exists(d / "backup.po"))
+            {
+                EXPECT_TRUE(ReadFile(d / "backup.po") == merged);
             }
         }
-
-        if (c.failure)
-            ExpectOneFailure(c.failure);
-        else
-            ExpectFinished();
-        EXPECT_EQ(IdentityOf(out), before);
-        EXPECT_EQ(d.Names(), names);
-        if (S_ISREG(before.type))
-        {
-            EXPECT_TRUE(ReadFile(out) == merged);
-        }
-        if (Exists(d / "backup.po"))
-        {
-            EXPECT_TRUE(ReadFile(d / "backup.po") == merged);
-        }
-    }
     EXPECT_EQ(ReadFile(dir / "old.po"), catalogs.oldCatalog);
     EXPECT_EQ(ReadFile(dir / "new.po"), catalogs.newCatalog);
 }
@@ -273,4 +285,171 @@ TEST_F(MergeTest, TheProgramsOwnWriteFailingAtEachStepIsReported)
     }
     EXPECT_EQ(ReadFile(dir / "old.po"), kOldPo);
     EXPECT_EQ(ReadFile(dir / "new.po"), kNewPo);
+}
+
+// An output that takes its data slowly (a FIFO or a terminal whose reader has
+// stopped reading) keeps the merge waiting once msgmerge is done; Cancel
+// still ends it at once, with nothing said and nothing else changed.
+TEST_F(MergeTest, CancelWhileTheOutputsReaderStallsEndsTheMergeAtOnce)
+{
+    const CatalogPair catalogs = GenerateCatalogs(2000);
+    WriteFile(dir / "old.po", catalogs.oldCatalog);
+    WriteFile(dir / "new.po", catalogs.newCatalog);
+
+    struct Case
+    {
+        const char* what;
+        // Makes the output and returns its reader's descriptor, never read.
+        std::function<int(const TempDir&, std::string& out)> setUp;
+    };
+    const Case cases[] = {
+        {"FIFO",
+         [](const TempDir& d, std::string& out)
+         {
+             out = d / "out.po";
+             mkfifo(out.c_str(), 0644);
+             return open(out.c_str(), O_RDONLY | O_NONBLOCK);
+         }},
+        {"terminal",
+         [](const TempDir&, std::string& out)
+         {
+             const int master = posix_openpt(O_RDWR | O_NOCTTY);
+             if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+                 out = ptsname(master);
+             return master;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        boxes.boxes.clear();
+        TempDir d;
+        std::string out;
+        int reader = c.setUp(d, out);
+        ASSERT_GE(reader, 0);
+        const Identity before = IdentityOf(out);
+
+        dlg.Show();
+        Settle();
+        wxStopWatch clock;
+        long cancelledAt = -1;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER,
+                   [&](wxTimerEvent&)
+                   {
+                       // Once the program has surely been waiting a while.
+                       wxWindow* progress = ProgressWindow();
+                       if (progress && cancelledAt < 0 && clock.Time() > 1500)
+                       {
+                           cancelledAt = clock.Time();
+                           PressButton(static_cast<wxButton*>(
+                               wxWindow::FindWindowById(wxID_CANCEL, progress)));
+                       }
+                       // Should Cancel not work, the reader leaving ends the test.
+                       if (clock.Time() > 15000 && reader >= 0)
+                           close(reader), reader = -1;
+                   });
+        timer.Start(50);
+        Merge(dir / "old.po", dir / "new.po", U(out));
+        timer.Stop();
+        const long ended = clock.Time();
+        dlg.Hide();
+        const Identity after = IdentityOf(out);
+        if (reader >= 0)
+            close(reader);
+
+        ASSERT_GE(cancelledAt, 0) << "no progress window to cancel";
+        EXPECT_LT(ended - cancelledAt, 1000);
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_EQ(ProgressWindow(), nullptr);
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(dlg.IsEnabled());
+    }
+    EXPECT_EQ(ReadFile(dir / "old.po"), catalogs.oldCatalog);
+    EXPECT_EQ(ReadFile(dir / "new.po"), catalogs.newCatalog);
+}
+
+namespace
+{
+// Runs as another user, unprivileged, for the life of the object; root can
+// come back because it stays the saved user.
+class AsUser
+{
+public:
+    explicit AsUser(uid_t id) : m_groups(getgroups(0, nullptr))
+    {
+        getgroups(int(m_groups.size()), m_groups.data());
+        m_ok = setgroups(0, nullptr) == 0 && setresgid(id, id, 0) == 0 && setresuid(id, id, 0) == 0;
+    }
+    ~AsUser()
+    {
+        if (setresuid(0, 0, 0) != 0 || setresgid(0, 0, 0) != 0 ||
+            setgroups(m_groups.size(), m_groups.data()) != 0)
+            std::abort(); // the other tests cannot go on as someone else
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    std::vector<gid_t> m_groups;
+    bool m_ok;
+};
+} // namespace
+
+// An output of another user's keeps its owner, group and permissions:
+// replaced where they can be kept, written into where not, as a redirection
+// would write it.
+TEST_F(MergeTest, AnotherUsersOutputKeepsItsOwner)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make files of another user";
+    const uid_t owner = 4711, merger = 4712;
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    const std::string merged = ReferenceMerge(dir / "old.po", dir / "new.po");
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0); // the merging user reads the inputs
+
+    struct Case
+    {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        mode_t fileMode;
+        bool asUser; // merged by an unprivileged user, not by root
+    };
+    const Case cases[] = {
+        {"root merging into a user's private file", 0700, owner, 0600, false},
+        {"a user merging into another's shared file in a sticky folder", 01777, 0, 0666, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        boxes.boxes.clear();
+        const std::string folder = dir / "folder", out = folder + "/out.po";
+        std::filesystem::remove_all(folder);
+        ASSERT_EQ(mkdir(folder.c_str(), 0), 0);
+        ASSERT_EQ(chown(folder.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        WriteFile(out, kPrecious);
+        ASSERT_EQ(chown(out.c_str(), owner, owner), 0);
+        ASSERT_EQ(chmod(out.c_str(), c.fileMode), 0);
+        {
+            std::unique_ptr<AsUser> user;
+            if (c.asUser)
+            {
+                user = std::make_unique<AsUser>(merger);
+                ASSERT_TRUE(user->Ok());
+            }
+
+            Merge(dir / "old.po", dir / "new.po", U(out));
+        }
+
+        ExpectFinished();
+        EXPECT_TRUE(ReadFile(out) == merged);
+        struct stat st = {};
+        ASSERT_EQ(stat(out.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_gid, owner);
+        EXPECT_EQ(st.st_mode & 07777, c.fileMode);
+        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"out.po"});
+    }
 }

@@ -201,6 +201,8 @@ TEST(Paths, StoredPathsReadBackExactly)
         {" leading space.po", "trailing space.po ", "\"quoted\" and 'single'.po"},
         {U("/home/zoë/Übersetzungen/日本語.po"), "tab\there.po", "a=b;c#[d].po"},
         {"", "", ""},
+        // What would otherwise pass for an environment reference.
+        {"/po/dollar/$HOME.po", "${HOME}/x%PATH%y.po", "C:\\dir\\$x\\%y%\\$(HOME)\\${open.po"},
     };
     for (const Fields& f : cases)
     {
@@ -263,8 +265,14 @@ TEST(Paths, SettingsFilesAsTheyMayBeFound)
          "; kept\nOldPath=/a.po\nNewPath=/b.po\nSavePath=/c.po\n[Window]\nx=1\n",
          {"/a.po", "/b.po", "/c.po"},
          ""},
+        {"references written by hand",
+         "OldPath=$QUILLMERE_TEST_HOME/alt.po\nNewPath=${QUILLMERE_TEST_HOME}/neu.po\n"
+         "SavePath=/po/aus.po\n",
+         {"/home/zoe/alt.po", "/home/zoe/neu.po", "/po/aus.po"},
+         ""},
         {"a directory", "", {"UIStrings.po", besideProgram, besideProgram}, ""},
     };
+    const ScopedEnv home("QUILLMERE_TEST_HOME", "/home/zoe");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <string>
 
 // New contents for a target file, collected in a pending file and put in
@@ -11,10 +12,11 @@
 // has no name, so a program that dies leaves nothing behind.
 //
 // A regular file with one link, in a folder that may be written, is replaced
-// in one step by renaming. Anything else that may be written (a FIFO, a
-// device, a file with more hard links, a file in a read-only folder) stays
-// what it is: Commit() writes the new contents into it, as a redirection
-// would, only after they are complete in the pending file.
+// in one step by renaming, keeping its owner, group and permissions. Anything
+// else that may be written (a FIFO, a device, a file with more hard links, a
+// file in a read-only folder, another's file whose owner we could not keep)
+// stays what it is: Commit() writes the new contents into it, as a
+// redirection would, only after they are complete in the pending file.
 //
 // Errors come back as the system's reason, in the user's words.
 class AtomicFile
@@ -27,7 +29,7 @@ public:
 
     // Checks what writing the target through a redirection would check
     // (following symbolic links, refusing a directory or a read-only file),
-    // then creates the pending file.
+    // decides how the target will be written, then creates the pending file.
     bool Create(const wxString& target, wxString& reason);
 
     // Appends to the pending file.
@@ -35,8 +37,10 @@ public:
 
     // Makes the new contents durable and puts them in place. A new target
     // gets the permissions a redirection would give it (on POSIX 0666 less
-    // the umask); a replaced one keeps its own.
-    bool Commit(wxString& reason);
+    // the umask). Writing into a target that takes its data slowly (a FIFO,
+    // a device) stops, changing nothing more, when 'stopped' says so; the
+    // result is then false with no reason.
+    bool Commit(wxString& reason, const std::function<bool()>& stopped = nullptr);
 
 private:
 #ifdef __WINDOWS__
@@ -49,7 +53,7 @@ private:
     unsigned m_targetMode = 0;
 #endif
     bool ReplaceTarget(wxString& reason);
-    bool WriteIntoTarget(wxString& reason);
+    bool WriteIntoTarget(wxString& reason, const std::function<bool()>& stopped);
 
     Handle m_handle;
     bool m_targetExists = false;

@@ -3,13 +3,14 @@
 
 #include <wx/evtloop.h>
 #include <wx/evtloopsrc.h>
+#include <wx/timer.h>
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
+#include <cstdlib>
 #include <memory>
 #include <poll.h>
 #include <random>
@@ -53,9 +54,11 @@ bool Fail(int code, wxString& reason)
     return false;
 }
 
-bool IsWriteRefused(int err)
+// A folder that takes no new file: a read-only one, or one of the kernel's
+// own (/proc). An output already in it may still take data.
+bool TakesNoNewFile(int err)
 {
-    return err == EACCES || err == EPERM || err == EROFS;
+    return err == EACCES || err == EPERM || err == EROFS || err == ENOENT;
 }
 
 std::string RandomName(const std::string& dir)
@@ -118,8 +121,9 @@ bool NamePending(int fd, const std::string& dir, std::string& name)
 }
 
 // Waits until 'fd' takes data again, keeping the windows painted: a FIFO
-// whose reader is slow must not freeze the program.
-void WaitUntilWritable(int fd)
+// whose reader is slow must neither freeze the program nor keep the user from
+// stopping the merge. False: stopped first.
+bool WaitUntilWritable(int fd, const std::function<bool()>& stopped)
 {
     struct Waker : wxEventLoopSourceHandler
     {
@@ -129,17 +133,30 @@ void WaitUntilWritable(int fd)
         void OnExceptionWaiting() override { loop.Exit(); }
         wxEventLoopBase& loop;
     };
+    auto isStopped = [&stopped] { return stopped && stopped(); };
     wxGUIEventLoop loop;
     Waker waker(loop);
     std::unique_ptr<wxEventLoopSource> source(
         loop.AddSourceForFD(fd, &waker, wxEVENT_SOURCE_OUTPUT | wxEVENT_SOURCE_EXCEPTION));
     if (source)
+    {
+        wxTimer check;
+        check.Bind(wxEVT_TIMER,
+                   [&](wxTimerEvent&)
+                   {
+                       if (isStopped())
+                           loop.Exit();
+                   });
+        check.Start(100);
         loop.Run();
+    }
     else
     {
         pollfd ready = {fd, POLLOUT, 0};
-        poll(&ready, 1, -1);
+        while (!isStopped() && poll(&ready, 1, 100) == 0)
+            ;
     }
+    return !isStopped();
 }
 
 // A reader that goes away makes writes fail with EPIPE instead of ending the
@@ -194,22 +211,54 @@ bool AtomicFile::Create(const wxString& target, wxString& reason)
     if (!m_inPlace)
     {
         m_handle = CreatePending(dir, &m_tempPath);
-        if (m_handle >= 0)
+        if (m_handle < 0)
+        {
+            const int err = errno;
+            if (!m_targetExists || !TakesNoNewFile(err))
+                return Fail(err, reason);
+            // The output's own error, if it has one, is the one to report.
+            const int probe = open(m_target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (probe < 0)
+                return Fail(errno, reason);
+            close(probe);
+            m_inPlace = true;
+        }
+        else if (!m_targetExists)
             return true;
-        // A writable file in a folder that is not: write into the file.
-        if (!m_targetExists || !IsWriteRefused(errno))
-            return Fail(errno, reason);
-        m_inPlace = true;
+        // The replacement belongs to whom the output belonged, with its
+        // permissions; where it cannot (the output is another's, and we may
+        // not give files away), the output is written into, as a redirection
+        // would, which also works where a sticky folder forbids replacing it.
+        else if (fchown(m_handle, st.st_uid, st.st_gid) == 0)
+            return fchmod(m_handle, st.st_mode & 07777) == 0 || Fail(errno, reason);
+        else
+        {
+            close(m_handle);
+            m_handle = -1;
+            if (!m_tempPath.empty())
+                unlink(m_tempPath.c_str());
+            m_tempPath.clear();
+            m_inPlace = true;
+        }
     }
 
-    // Written into the target in the end, the pending file never needs a name.
-    for (const std::string& place : {dir, std::filesystem::temp_directory_path().string()})
+    // Written into the output in the end, the pending file never needs a
+    // name: it may be anywhere it can be made.
+    std::vector<std::string> places = {dir};
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp && *tmp)
+        places.push_back(tmp);
+    places.push_back("/tmp");
+    int firstError = 0;
+    for (const std::string& place : places)
     {
         m_handle = CreatePending(place, nullptr);
         if (m_handle >= 0)
             return true;
+        if (!firstError)
+            firstError = errno;
     }
-    return Fail(errno, reason);
+    return Fail(firstError, reason);
 }
 
 bool AtomicFile::Write(const void* data, size_t size, wxString& reason)
@@ -229,15 +278,13 @@ bool AtomicFile::Write(const void* data, size_t size, wxString& reason)
     return true;
 }
 
-bool AtomicFile::Commit(wxString& reason)
+bool AtomicFile::Commit(wxString& reason, const std::function<bool()>& stopped)
 {
-    return m_inPlace ? WriteIntoTarget(reason) : ReplaceTarget(reason);
+    return m_inPlace ? WriteIntoTarget(reason, stopped) : ReplaceTarget(reason);
 }
 
 bool AtomicFile::ReplaceTarget(wxString& reason)
 {
-    if (m_targetExists && fchmod(m_handle, m_targetMode & 07777) != 0)
-        return Fail(errno, reason);
     if (fsync(m_handle) != 0)
         return Fail(errno, reason);
     const std::string dir = DirectoryOf(m_target);
@@ -261,8 +308,10 @@ bool AtomicFile::ReplaceTarget(wxString& reason)
     return true;
 }
 
-bool AtomicFile::WriteIntoTarget(wxString& reason)
+bool AtomicFile::WriteIntoTarget(wxString& reason, const std::function<bool()>& stopped)
 {
+    if (stopped && stopped())
+        return false;
     // Non-blocking, so that a FIFO nobody reads is reported, not waited for.
     const int out = open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (out < 0)
@@ -302,7 +351,13 @@ bool AtomicFile::WriteIntoTarget(wxString& reason)
         {
             const ssize_t n = write(out, buffer.data() + done, got - done);
             if (n < 0 && errno == EAGAIN)
-                WaitUntilWritable(out);
+            {
+                if (!WaitUntilWritable(out, stopped))
+                {
+                    close(out);
+                    return false;
+                }
+            }
             else if (n < 0 && errno != EINTR)
                 return failAndClose(errno);
             else if (n > 0)

@@ -36,6 +36,22 @@ wxString SettingsFilePath()
     return GetUserSettingsDir() + kPathSeparator + "Quillmere.ini";
 }
 
+// The framework expands $VAR references (and %VAR% on Windows) in what it
+// reads, as a file written by hand expects. What the program stores is kept
+// from that by a backslash before each '$' and '%', so that a path comes back
+// exactly as it was chosen.
+wxString ProtectedFromExpansion(const wxString& value)
+{
+    wxString stored;
+    for (const wxUniChar c : value)
+    {
+        if (c == '$' || c == '%')
+            stored += '\\';
+        stored += c;
+    }
+    return stored;
+}
+
 // The framework writes its file through a temporary one too, but removes the
 // old file before renaming the new one into place: a program stopped between
 // the two would lose the stored paths. This store renames over the old file,
@@ -84,10 +100,11 @@ public:
 protected:
     bool DoWriteString(const wxString& key, const wxString& value) override
     {
+        const wxString text = ProtectedFromExpansion(value);
         wxString stored;
-        if (!wxFileConfig::DoReadString(key, &stored) || stored != value)
+        if (!wxFileConfig::DoReadString(key, &stored) || stored != text)
             m_changed = true;
-        return wxFileConfig::DoWriteString(key, value);
+        return wxFileConfig::DoWriteString(key, text);
     }
 
 private:

@@ -32,7 +32,7 @@ public:
 
     std::function<void(const char* data, size_t size)> onOutput; // each piece, once written
 
-    // For RunTool() only.
+    // For RunTool(), and for RunMsgmerge() while it writes the output.
     void Attach(std::function<void()> stop, std::function<unsigned long long()> errorBytes)
     {
         m_stop = std::move(stop);
@@ -66,8 +66,25 @@ enum class MergeOutcome
 MergeOutcome RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxString& outPath,
                          ToolControl& control, wxString& reason, CatalogCounts& counts);
 
-// msgmerge's standard error as the user should read it: without the progress
-// dots, and no more than a screenful.
+// msgmerge's standard error as the user should read it, however much there
+// is: without the progress dots, its first lines, how many more there were,
+// and its last line, which says how it ended. Fed as it is read; its memory
+// stays bounded.
+class ToolErrors
+{
+public:
+    void Feed(const char* data, size_t size);
+    wxString ForUser();
+
+private:
+    void EndLine();
+
+    std::string m_line;               // the line being read, cut when very long
+    std::vector<std::string> m_first; // the first lines, shown
+    std::string m_last;               // the latest line after them
+    size_t m_more = 0;                // lines between the first and the latest
+};
+
 wxString ToolErrorsForUser(const std::string& stderrText);
 
 // How running the tool went; the platform's RunTool() fills it in.
@@ -75,7 +92,7 @@ struct ToolRun
 {
     enum Outcome
     {
-        NotStarted, // code: the system error
+        NotStarted, // code: the system error; 'abnormal' may say more
         Exited,     // code: the exit status
         Abnormal,   // ended otherwise, as 'abnormal' says
         OutputLost  // its output could not be written, as 'abnormal' says; it was stopped
@@ -83,7 +100,7 @@ struct ToolRun
     int code = 0;
     bool notFound = false;
     wxString abnormal;
-    std::string errors; // its standard error, at most 64 KiB
+    ToolErrors errors; // its standard error
 };
 
 // Runs msgmerge, found on the executable search path, with 'args', and

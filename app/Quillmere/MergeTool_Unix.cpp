@@ -124,10 +124,12 @@ void WaitForExit(int exitFd)
     while (n > 0 || (n < 0 && errno == EINTR));
 }
 
-// The program as execvp would find it, looked up before forking so that the
-// child does nothing but set up its descriptors and exec.
-std::string FindOnPath(const std::string& name)
+// Every file of that name along the search path, in order: the candidates a
+// shell tries, going on past one that cannot be executed. Looked up before
+// forking, so that the child does nothing but set up its descriptors and exec.
+std::vector<std::string> FindOnPath(const std::string& name)
 {
+    std::vector<std::string> found;
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/bin:/usr/bin";
     for (size_t start = 0; start <= dirs.size();)
@@ -138,12 +140,39 @@ std::string FindOnPath(const std::string& name)
         const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
         const std::string candidate = dir + "/" + name;
         struct stat st;
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            access(candidate.c_str(), X_OK) == 0)
-            return candidate;
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            found.push_back(candidate);
         start = end + 1;
     }
-    return std::string();
+    return found;
+}
+
+// Why a program that exists could not be started, in the user's terms: a
+// script whose interpreter is missing fails as if the script itself were.
+wxString StartError(const std::string& program, int code)
+{
+    wxString why = SystemErrorText(code);
+    if (code == ENOENT)
+    {
+        char head[256] = {};
+        if (FILE* file = std::fopen(program.c_str(), "rb"))
+        {
+            (void)!std::fread(head, 1, sizeof head - 1, file);
+            std::fclose(file);
+        }
+        const std::string line(head, std::strcspn(head, "\n"));
+        if (line.compare(0, 2, "#!") == 0)
+        {
+            const size_t from = line.find_first_not_of(" \t", 2);
+            const std::string interpreter =
+                from == std::string::npos
+                    ? ""
+                    : line.substr(from, line.find_first_of(" \t", from) - from);
+            why = wxString::Format("its interpreter \"%s\" was not found",
+                                   wxString(interpreter.c_str(), wxConvFile));
+        }
+    }
+    return wxString::Format("\"%s\": %s", wxString(program.c_str(), wxConvFile), why);
 }
 
 // Both ends are closed when it goes out of scope.
@@ -169,9 +198,24 @@ private:
     int m_ends[2] = {-1, -1};
 };
 
+// What the child reports when no candidate could be started: the first
+// one's error, as a shell would report it.
+struct ExecFailure
+{
+    int error;
+    int candidate;
+};
+
+// Whether a shell's command search goes on to the next candidate.
+bool TryNextCandidate(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == EACCES || error == ENOEXEC ||
+           error == ESTALE || error == ENODEV || error == ETIMEDOUT;
+}
+
 // In the child between vfork and exec, which shares our memory: system calls
 // only, nothing that allocates, and no return.
-[[noreturn]] void ExecChild(const char* program, char* const argv[], pid_t parent, int inFd,
+[[noreturn]] void ExecChild(char* const programs[], char* const argv[], pid_t parent, int inFd,
                             int outFd, int errFd, int exitFd, int reportFd)
 {
     // If this program dies, the merge dies with it rather than run on unseen.
@@ -181,29 +225,37 @@ private:
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     signal(SIGPIPE, SIG_DFL);
+    ExecFailure failure = {0, -1};
     if (dup2(inFd, STDIN_FILENO) < 0 || dup2(outFd, STDOUT_FILENO) < 0 ||
         dup2(errFd, STDERR_FILENO) < 0 || fcntl(exitFd, F_SETFD, 0) != 0)
-    {
-        const int err = errno;
-        (void)!write(reportFd, &err, sizeof err);
-        _exit(127);
-    }
-    execv(program, argv);
-    const int err = errno;
-    (void)!write(reportFd, &err, sizeof err);
+        failure.error = errno;
+    else
+        for (int i = 0; programs[i]; ++i)
+        {
+            execv(programs[i], argv);
+            if (failure.candidate < 0)
+                failure = {errno, i};
+            if (!TryNextCandidate(errno))
+                break;
+        }
+    (void)!write(reportFd, &failure, sizeof failure);
     _exit(127);
 }
 
 void Spawn(const std::vector<std::string>& args, AtomicFile& out, int errFd, ToolControl& control,
            ToolRun& run)
 {
-    const std::string program = FindOnPath(args[0]);
-    if (program.empty())
+    const std::vector<std::string> candidates = FindOnPath(args[0]);
+    if (candidates.empty())
     {
         run.code = ENOENT;
         run.notFound = true;
         return;
     }
+    std::vector<char*> programs;
+    for (const std::string& c : candidates)
+        programs.push_back(const_cast<char*>(c.c_str()));
+    programs.push_back(nullptr);
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -224,7 +276,7 @@ void Spawn(const std::vector<std::string>& args, AtomicFile& out, int errFd, Too
     const pid_t parent = getpid();
     const pid_t pid = vfork();
     if (pid == 0)
-        ExecChild(program.c_str(), argv.data(), parent, inFd, output.WriteEnd(), errFd,
+        ExecChild(programs.data(), argv.data(), parent, inFd, output.WriteEnd(), errFd,
                   alive.WriteEnd(), report.WriteEnd());
     close(inFd);
     output.CloseWriteEnd();
@@ -236,15 +288,16 @@ void Spawn(const std::vector<std::string>& args, AtomicFile& out, int errFd, Too
         return;
     }
 
-    int execError = 0;
+    ExecFailure failure;
     ssize_t got;
-    while ((got = read(report.ReadEnd(), &execError, sizeof execError)) < 0 && errno == EINTR)
+    while ((got = read(report.ReadEnd(), &failure, sizeof failure)) < 0 && errno == EINTR)
         ;
-    if (got == sizeof execError)
+    if (got == sizeof failure)
     {
         waitpid(pid, nullptr, 0);
-        run.code = execError;
-        run.notFound = execError == ENOENT;
+        run.code = failure.error;
+        if (failure.candidate >= 0)
+            run.abnormal = StartError(candidates[failure.candidate], failure.error);
         return;
     }
 
@@ -283,12 +336,13 @@ void Spawn(const std::vector<std::string>& args, AtomicFile& out, int errFd, Too
     }
 }
 
-std::string ReadErrors(FILE* errFile)
+void ReadErrors(FILE* errFile, ToolErrors& errors)
 {
-    std::string text(64 * 1024, '\0');
+    std::vector<char> buffer(64 * 1024);
     std::rewind(errFile);
-    text.resize(std::fread(&text[0], 1, text.size(), errFile));
-    return text;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), errFile)) > 0)
+        errors.Feed(buffer.data(), n);
 }
 } // namespace
 
@@ -308,6 +362,6 @@ ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out, ToolControl&
         argv.push_back(std::string(arg.fn_str()));
     Spawn(argv, out, fileno(errFile.get()), control, run);
     if (run.outcome != ToolRun::NotStarted)
-        run.errors = ReadErrors(errFile.get());
+        ReadErrors(errFile.get(), run.errors);
     return run;
 }

@@ -51,14 +51,13 @@ HANDLE CreateErrorsFile()
         &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
 }
 
-std::string ReadErrors(HANDLE file)
+void ReadErrors(HANDLE file, ToolErrors& errors)
 {
-    std::string text(64 * 1024, '\0');
+    std::vector<char> buffer(64 * 1024);
     DWORD read = 0;
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    ReadFile(file, &text[0], DWORD(text.size()), &read, nullptr);
-    text.resize(read);
-    return text;
+    while (ReadFile(file, buffer.data(), DWORD(buffer.size()), &read, nullptr) && read > 0)
+        errors.Feed(buffer.data(), read);
 }
 
 // Keeps the windows painted until the process ends.
@@ -248,7 +247,7 @@ ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out, ToolControl&
             run.outcome = ToolRun::Exited;
             run.code = int(status);
         }
-        run.errors = ReadErrors(errors);
+        ReadErrors(errors, run.errors);
     }
     else
     {
