@@ -147,9 +147,9 @@ bool AtomicFile::Write(const void* data, size_t size, wxString& reason)
     return true;
 }
 
-bool AtomicFile::Commit(wxString& reason)
+bool AtomicFile::Commit(wxString& reason, const std::function<bool()>& stopped)
 {
-    return m_inPlace ? WriteIntoTarget(reason) : ReplaceTarget(reason);
+    return m_inPlace ? WriteIntoTarget(reason, stopped) : ReplaceTarget(reason);
 }
 
 bool AtomicFile::ReplaceTarget(wxString& reason)
@@ -176,8 +176,10 @@ bool AtomicFile::ReplaceTarget(wxString& reason)
     return true;
 }
 
-bool AtomicFile::WriteIntoTarget(wxString& reason)
+bool AtomicFile::WriteIntoTarget(wxString& reason, const std::function<bool()>& stopped)
 {
+    if (stopped && stopped())
+        return false;
     const HANDLE out =
         CreateFileW(m_target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
