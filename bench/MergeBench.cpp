@@ -1,14 +1,14 @@
-// Times the program's merge (the Merge button's code path) against plain
+// Times the program's merge (the Merge button's code path, without its box) against plain
 // "msgmerge --no-fuzzy-matching old new > out" through the shell, alternating
 // the two, and measures how much the program's peak memory grows on a large
 // merge.
 
 #include "Catalogs.h"
-#include "Dlg_Quillmere.h"
+#include "MergeTool.h"
+#include "ToolRunner.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
-#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -73,10 +73,12 @@ int main(int argc, char** argv)
     const std::string shellCommand =
         "msgmerge --no-fuzzy-matching " + oldPo + " " + newPo + " > " + shellOut + " 2>/dev/null";
 
-    auto* dlg = new CDlg_Quillmere;
-    dlg->m_pTextOldFileLoc->SetValue(oldPo);
-    dlg->m_pTextNewFileLoc->SetValue(newPo);
-    dlg->m_pTextSaveFileLoc->SetValue(ourOut);
+    // Counting what the output holds on the way, as for the user.
+    auto merge = [&]
+    {
+        ToolProgress progress;
+        return RunMsgmerge(oldPo, newPo, ourOut, progress);
+    };
 
     std::printf("%9s %6s %12s %12s %8s\n", "messages", "runs", "program s", "msgmerge s", "ratio");
     struct Size
@@ -90,12 +92,11 @@ int main(int argc, char** argv)
         Write(newPo, catalogs.newCatalog);
 
         std::vector<double> ours, plain, ratios;
-        wxString summary; // counted while the output streams through, as for the user
         for (int i = 0; i < size.runs; ++i)
         {
             // Alternate which one goes first, so neither always gets a warm cache.
             double a = 0, b = 0;
-            auto runOurs = [&] { a = Seconds([&] { dlg->DoMerge(summary); }); };
+            auto runOurs = [&] { a = Seconds([&] { merge(); }); };
             auto runPlain = [&] { b = Seconds([&] { std::system(shellCommand.c_str()); }); };
             if (i % 2)
                 runOurs(), runPlain();
@@ -115,14 +116,12 @@ int main(int argc, char** argv)
     // clear_refs resets the peak (VmHWM) to the current resident size.
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKb("VmRSS:");
-    wxString summary;
-    dlg->DoMerge(summary);
+    merge();
     const long peak = StatusKb("VmHWM:");
     std::printf("peak memory growth during a 100000-message merge: %ld kB (resident %ld kB "
                 "before, peak %ld kB)\n",
                 peak - before, before, peak);
 
-    dlg->Destroy();
     std::system(("rm -rf " + dir).c_str());
     wxEntryCleanup();
     return 0;

@@ -13,7 +13,16 @@
 #include <wx/filefn.h>
 #include <wx/textctrl.h>
 
+#include <memory>
+#include <string>
+#ifndef __WINDOWS__
+#include <sys/stat.h>
+#endif
+
 inline const char* const kFailed = "Merge failed, please check your file path and content.\n\n";
+
+// What an output file holds before a merge that must not lose it.
+inline const std::string kPrecious = "translations nobody must lose\n";
 
 // "Open" keeps its translation, "Save file" became "Save files" and stays
 // untranslated (no fuzzy guess), "Gone away" is obsolete.
@@ -78,6 +87,64 @@ private:
     wxString m_oldCwd;
 };
 
+// msgmerge as a test needs it, first on the search path for the life of the
+// object.
+class FakeMsgmerge
+{
+public:
+    // The real merge, taking 'delayMs' longer (the Windows stand-in waits
+    // half of it before its output and half halfway through).
+    static std::unique_ptr<FakeMsgmerge> Slow(const TempDir& dir, int delayMs)
+    {
+#ifdef __WINDOWS__
+        (void)dir;
+        return Env("QUILLMERE_STANDIN_DELAY", std::to_string(delayMs / 2));
+#else
+        return std::make_unique<FakeMsgmerge>(dir, "sleep " + std::to_string(delayMs / 1000.0) +
+                                                       "\nexec /usr/bin/msgmerge \"$@\"");
+#endif
+    }
+
+    // A merge that has reported 5 of its 10 progress dots when it stalls for
+    // half a minute, as one reading from a hung network mount does; on Linux
+    // its process id is in dir/bin/msgmerge.pid.
+    static std::unique_ptr<FakeMsgmerge> Stalled(const TempDir& dir)
+    {
+        std::string catalog = kNewPo;
+        for (int i = 0; i < 98; ++i)
+            catalog += "\nmsgid \"Message " + std::to_string(i) + "\"\nmsgstr \"\"\n";
+        WriteFile(dir / "new.po", catalog);
+#ifdef __WINDOWS__
+        return Env("QUILLMERE_STANDIN_DELAY", "30000");
+#else
+        return std::make_unique<FakeMsgmerge>(
+            dir, "echo $$ > \"$0.pid\"\nprintf ..... >&2\nexec sleep 30");
+#endif
+    }
+
+#ifndef __WINDOWS__
+    // A shell script of the test's own, in dir/bin; 'alone': the only
+    // directory searched.
+    FakeMsgmerge(const TempDir& dir, const std::string& script, bool alone = false)
+    {
+        mkdir((dir / "bin").c_str(), 0755);
+        WriteFile(dir / "bin/msgmerge", "#!/bin/sh\n" + script + "\n");
+        chmod((dir / "bin/msgmerge").c_str(), 0755);
+        m_env = std::make_unique<ScopedEnv>("PATH", dir / "bin" + (alone ? "" : ":/usr/bin:/bin"));
+    }
+#endif
+
+private:
+    FakeMsgmerge() = default;
+    static std::unique_ptr<FakeMsgmerge> Env(const char* name, const std::string& value)
+    {
+        auto fake = std::unique_ptr<FakeMsgmerge>(new FakeMsgmerge);
+        fake->m_env = std::make_unique<ScopedEnv>(name, value);
+        return fake;
+    }
+    std::unique_ptr<ScopedEnv> m_env;
+};
+
 // The progress window, if one is on screen.
 inline wxWindow* ProgressWindow()
 {
@@ -85,11 +152,6 @@ inline wxWindow* ProgressWindow()
         if (window->IsShown() && window->GetLabel() == MergeProgress::Title)
             return window;
     return nullptr;
-}
-
-inline wxString U(const std::string& utf8)
-{
-    return wxString::FromUTF8(utf8);
 }
 
 #endif

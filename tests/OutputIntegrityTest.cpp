@@ -21,8 +21,6 @@
 
 namespace
 {
-const std::string kPrecious = "translations nobody must lose\n";
-
 // What a file is: the same object, of the same kind, with as many links.
 struct Identity
 {

@@ -17,6 +17,20 @@ inline void PrintTo(const wxString& s, std::ostream* os)
     *os << '"' << s.utf8_str() << '"';
 }
 
+// How the platform writes paths and ends the lines of the settings file.
+#ifdef __WINDOWS__
+inline const char* const kSep = "\\";
+inline const char* const kEol = "\r\n";
+#else
+inline const char* const kSep = "/";
+inline const char* const kEol = "\n";
+#endif
+
+inline wxString U(const std::string& utf8)
+{
+    return wxString::FromUTF8(utf8);
+}
+
 class wxButton;
 class wxDialog;
 class wxWindow;

@@ -1,9 +1,6 @@
 #include "AtomicFile.h"
 #include "Platform.h"
-
-#include <wx/evtloop.h>
-#include <wx/evtloopsrc.h>
-#include <wx/timer.h>
+#include "WaitReady_Unix.h"
 
 #include <cerrno>
 #include <climits>
@@ -11,7 +8,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <cstdlib>
-#include <memory>
 #include <poll.h>
 #include <random>
 #include <sys/stat.h>
@@ -118,45 +114,6 @@ bool NamePending(int fd, const std::string& dir, std::string& name)
     }
     errno = EEXIST;
     return false;
-}
-
-// Waits until 'fd' takes data again, keeping the windows painted: a FIFO
-// whose reader is slow must neither freeze the program nor keep the user from
-// stopping the merge. False: stopped first.
-bool WaitUntilWritable(int fd, const std::function<bool()>& stopped)
-{
-    struct Waker : wxEventLoopSourceHandler
-    {
-        explicit Waker(wxEventLoopBase& l) : loop(l) {}
-        void OnReadWaiting() override {}
-        void OnWriteWaiting() override { loop.Exit(); }
-        void OnExceptionWaiting() override { loop.Exit(); }
-        wxEventLoopBase& loop;
-    };
-    auto isStopped = [&stopped] { return stopped && stopped(); };
-    wxGUIEventLoop loop;
-    Waker waker(loop);
-    std::unique_ptr<wxEventLoopSource> source(
-        loop.AddSourceForFD(fd, &waker, wxEVENT_SOURCE_OUTPUT | wxEVENT_SOURCE_EXCEPTION));
-    if (source)
-    {
-        wxTimer check;
-        check.Bind(wxEVT_TIMER,
-                   [&](wxTimerEvent&)
-                   {
-                       if (isStopped())
-                           loop.Exit();
-                   });
-        check.Start(100);
-        loop.Run();
-    }
-    else
-    {
-        pollfd ready = {fd, POLLOUT, 0};
-        while (!isStopped() && poll(&ready, 1, 100) == 0)
-            ;
-    }
-    return !isStopped();
 }
 
 // A reader that goes away makes writes fail with EPIPE instead of ending the
@@ -350,9 +307,11 @@ bool AtomicFile::WriteIntoTarget(wxString& reason, const std::function<bool()>& 
         for (ssize_t done = 0; done < got;)
         {
             const ssize_t n = write(out, buffer.data() + done, got - done);
+            // A FIFO whose reader is slow must neither freeze the program nor
+            // keep the user from stopping the merge.
             if (n < 0 && errno == EAGAIN)
             {
-                if (!WaitUntilWritable(out, stopped))
+                if (!WaitReady(out, POLLOUT, stopped))
                 {
                     close(out);
                     return false;

@@ -31,7 +31,7 @@ public:
     void OnBtnSaveFileLoc(wxCommandEvent& event);
 
     // Merging (Dlg_Quillmere_Merge.cpp)
-    bool DoMerge(wxString& summary);
+    bool DoMerge();
     void OnBtnOK(wxCommandEvent& event);
 
     // Path settings (Dlg_Quillmere_Paths.cpp)
@@ -58,6 +58,8 @@ public:
 private:
     void ChooseCatalog(wxTextCtrl* field, const wxString& message);
     void ShowPathEnd(wxTextCtrl* field);
+
+    wxString m_settingsPath; // decided once, at start
 
     DECLARE_EVENT_TABLE()
 };

@@ -1,43 +1,41 @@
 // The Merge button: runs msgmerge on the three paths and reports the outcome.
 
-#include "CatalogCounter.h"
 #include "Dlg_Quillmere.h"
 #include "MergeProgress.h"
 #include "MergeTool.h"
+#include "ToolRunner.h"
 
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
-// True when the output holds the merged catalog; 'summary' then says what it
-// holds. A failure has been shown; a cancelled merge needs no word.
-bool CDlg_Quillmere::DoMerge(wxString& summary)
+// Shows the box the outcome calls for: "Finished" and what the output now
+// holds, or why the merge failed; a cancelled merge needs no word. True when
+// the output holds the merged catalog.
+bool CDlg_Quillmere::DoMerge()
 {
-    const wxString oldPath = m_pTextOldFileLoc->GetValue();
-    const wxString newPath = m_pTextNewFileLoc->GetValue();
-    const wxString savePath = m_pTextSaveFileLoc->GetValue();
-
-    ToolControl control;
-    MergeProgress progress(this, control, newPath);
-    wxString reason;
-    CatalogCounts counts;
-    switch (RunMsgmerge(oldPath, newPath, savePath, control, reason, counts))
+    MergeResult result;
     {
-    case MergeOutcome::Merged:
-        summary = counts.Summary();
+        ToolProgress progress;
+        MergeProgress window(this, progress, m_pTextNewFileLoc->GetValue());
+        result = RunMsgmerge(m_pTextOldFileLoc->GetValue(), m_pTextNewFileLoc->GetValue(),
+                             m_pTextSaveFileLoc->GetValue(), progress);
+    }
+    switch (result.outcome)
+    {
+    case MergeResult::Merged:
+        wxMessageBox("Finished\n\n" + result.counts.Summary(), "Message", wxOK | wxCENTRE);
         return true;
-    case MergeOutcome::Cancelled:
+    case MergeResult::Failed:
+        wxMessageBox("Merge failed, please check your file path and content.\n\n" + result.reason,
+                     "Message", wxOK | wxCENTRE);
         return false;
-    case MergeOutcome::Failed:
+    case MergeResult::Cancelled:
         break;
     }
-    wxMessageBox("Merge failed, please check your file path and content.\n\n" + reason, "Message",
-                 wxOK | wxCENTRE);
     return false;
 }
 
 void CDlg_Quillmere::OnBtnOK(wxCommandEvent& WXUNUSED(event))
 {
-    wxString summary;
-    if (DoMerge(summary))
-        wxMessageBox("Finished\n\n" + summary, "Message", wxOK | wxCENTRE);
+    DoMerge();
 }

@@ -1,5 +1,5 @@
 // The three paths: defaults from the product installation and the program's
-// directory on the first run, the settings file beside the executable after.
+// directory on the first run, the settings file after.
 
 #include "AtomicFile.h"
 #include "Dlg_Quillmere.h"
@@ -146,19 +146,22 @@ void CDlg_Quillmere::LoadPathsFromConfig()
     m_pTextSaveFileLoc->SetValue(savePath);
 }
 
+// The defaults, and with them the installation record, only when there are
+// no stored paths.
 void CDlg_Quillmere::InitPaths()
 {
-    if (wxFileExists(SettingsFilePath()))
+    if (wxFileExists(m_settingsPath))
         LoadPathsFromConfig();
     else
         SetDefaultPaths();
 }
 
-// Run from the constructor, after the controls exist.
+// Run from the constructor, after the controls exist. Where the settings
+// live is decided once, here.
 void CDlg_Quillmere::InitPathSettings()
 {
-    SetDefaultPaths();
-    m_pConfig = new SettingsStore(SettingsFilePath());
+    m_settingsPath = SettingsFilePath();
+    m_pConfig = new SettingsStore(m_settingsPath);
     InitPaths();
 }
 

@@ -1,7 +1,7 @@
 // The progress window shown while a long merge runs.
 
 #include "MergeProgress.h"
-#include "MergeTool.h"
+#include "ToolRunner.h"
 
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -57,8 +57,8 @@ int ExpectedDots(const wxString& newPath)
 
 const char* const MergeProgress::Title = "Merging";
 
-MergeProgress::MergeProgress(wxWindow* parent, ToolControl& control, const wxString& newPath)
-    : m_parent(parent), m_control(control), m_newPath(newPath)
+MergeProgress::MergeProgress(wxWindow* parent, ToolProgress& progress, const wxString& newPath)
+    : m_parent(parent), m_progress(progress), m_newPath(newPath)
 {
     m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTick(); });
     m_timer.Start(kTickMs);
@@ -73,7 +73,7 @@ MergeProgress::~MergeProgress()
 
 void MergeProgress::OnTick()
 {
-    if (!m_control.Running())
+    if (!m_progress.running)
         return;
     if (!m_window)
     {
@@ -83,7 +83,7 @@ void MergeProgress::OnTick()
     }
     if (m_gauge->GetRange() > 1)
         m_gauge->SetValue(
-            int(std::min<unsigned long long>(m_control.ErrorBytes(), m_gauge->GetRange())));
+            int(std::min<unsigned long long>(m_progress.errorBytes, m_gauge->GetRange())));
     else
         m_gauge->Pulse();
 }
@@ -109,7 +109,7 @@ void MergeProgress::Show()
     // when the merge has ended.
     auto stop = [this, cancel]
     {
-        m_control.Stop();
+        m_progress.stopRequested = true;
         cancel->Disable();
     };
     cancel->Bind(wxEVT_BUTTON, [stop](wxCommandEvent&) { stop(); });

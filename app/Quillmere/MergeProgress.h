@@ -5,7 +5,7 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
-class ToolControl;
+struct ToolProgress;
 class wxDialog;
 class wxGauge;
 class wxWindow;
@@ -15,10 +15,14 @@ class wxWindow;
 // follows msgmerge's progress dots, and its Cancel button stops the merge.
 // It lives as long as the merge, on the event loop that keeps the windows
 // painted.
+//
+// Not wxProgressDialog: it shows at once, and is driven by the code doing the
+// work, each Update() running the event loop itself; here the merge waits in
+// the event loop, and this window looks at how far it got.
 class MergeProgress
 {
 public:
-    MergeProgress(wxWindow* parent, ToolControl& control, const wxString& newPath);
+    MergeProgress(wxWindow* parent, ToolProgress& progress, const wxString& newPath);
     ~MergeProgress();
 
     static const char* const Title;
@@ -28,7 +32,7 @@ private:
     void Show();
 
     wxWindow* m_parent;
-    ToolControl& m_control;
+    ToolProgress& m_progress;
     wxString m_newPath;
     wxTimer m_timer;
     wxStopWatch m_clock;

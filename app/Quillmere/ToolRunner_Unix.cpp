@@ -1,12 +1,13 @@
-// Running msgmerge on POSIX systems: a child process whose standard output is
-// a pipe that this program reads and writes into the pending output file.
+// Running a tool on POSIX systems: a child process whose standard output is a
+// pipe that this program reads and hands to the sink.
+//
+// Not wxExecute(): it hands the output over through streams polled when the
+// program is idle, and a tool it starts runs on when this program dies (here
+// the kernel ends it: PR_SET_PDEATHSIG).
 
-#include "AtomicFile.h"
-#include "MergeTool.h"
 #include "Platform.h"
-
-#include <wx/evtloop.h>
-#include <wx/evtloopsrc.h>
+#include "ToolRunner.h"
+#include "WaitReady_Unix.h"
 
 #include <cerrno>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,105 +25,30 @@
 
 namespace
 {
-// Ends a nested event loop when the child's end of the exit pipe closes.
-class ExitWatcher : public wxEventLoopSourceHandler
+// Moves the tool's standard output into the sink until it ends (true), the
+// sink refuses a piece or reading fails (false, with the reason), or 'stop'
+// says to stop (false).
+bool PumpOutput(int fd, ToolSink& sink, const std::function<bool()>& stop, wxString& reason)
 {
-public:
-    explicit ExitWatcher(wxEventLoopBase& loop) : m_loop(loop) {}
-    void OnReadWaiting() override { m_loop.Exit(); }
-    void OnWriteWaiting() override {}
-    void OnExceptionWaiting() override { m_loop.Exit(); }
-
-private:
-    wxEventLoopBase& m_loop;
-};
-
-// Moves the tool's standard output into the pending file as it arrives,
-// from the event loop, with one fixed buffer.
-class OutputPump : public wxEventLoopSourceHandler
-{
-public:
-    OutputPump(wxEventLoopBase& loop, int fd, AtomicFile& out, ToolControl& control)
-        : m_loop(loop), m_fd(fd), m_out(out), m_control(control)
+    std::vector<char> buffer(64 * 1024);
+    for (int chunks = 1;; ++chunks)
     {
-    }
-
-    void OnReadWaiting() override
-    {
-        // Back to the event loop now and then, even when the tool is fast.
-        for (int chunk = 0; chunk < 16; ++chunk)
+        const ssize_t n = read(fd, buffer.data(), buffer.size());
+        if (n > 0 && !sink.Write(buffer.data(), n, reason))
+            return false;
+        if (n == 0)
+            return true;
+        if (n < 0 && errno != EINTR && errno != EAGAIN)
         {
-            const ssize_t n = read(m_fd, m_buffer.data(), m_buffer.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && errno == EAGAIN)
-                return;
-            if (n > 0 && m_out.Write(m_buffer.data(), n, m_error))
-            {
-                if (m_control.onOutput)
-                    m_control.onOutput(m_buffer.data(), n);
-                continue;
-            }
-            if (n < 0)
-                m_error = SystemErrorText(errno);
-            m_done = true;
-            if (m_loop.IsRunning())
-                m_loop.Exit();
-            return;
+            reason = SystemErrorText(errno);
+            return false;
         }
+        // Back to the event loop when there is nothing to read, and now and
+        // then even when the tool is fast.
+        if ((n < 0 && errno == EAGAIN) || chunks % 16 == 0)
+            if (!WaitReady(fd, POLLIN, stop))
+                return false;
     }
-    void OnWriteWaiting() override {}
-    void OnExceptionWaiting() override { OnReadWaiting(); }
-
-    bool Done() const { return m_done; }
-    const wxString& Error() const { return m_error; } // empty after end of file
-
-private:
-    wxEventLoopBase& m_loop;
-    int m_fd;
-    AtomicFile& m_out;
-    ToolControl& m_control;
-    std::vector<char> m_buffer = std::vector<char>(64 * 1024);
-    bool m_done = false;
-    wxString m_error;
-};
-
-// Runs the event loop until the tool's output ends or cannot be written.
-wxString PumpOutput(int outFd, AtomicFile& out, ToolControl& control)
-{
-    wxGUIEventLoop loop;
-    OutputPump pump(loop, outFd, out, control);
-    std::unique_ptr<wxEventLoopSource> source(
-        loop.AddSourceForFD(outFd, &pump, wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION));
-    if (!source)
-        fcntl(outFd, F_SETFL, 0); // no event loop to wait in: read blocking
-    while (!pump.Done())
-    {
-        if (source)
-            loop.Run();
-        else
-            pump.OnReadWaiting();
-    }
-    return pump.Error();
-}
-
-// Waits until 'exitFd' reports end of file, keeping the windows painted.
-void WaitForExit(int exitFd)
-{
-    wxGUIEventLoop loop;
-    ExitWatcher watcher(loop);
-    std::unique_ptr<wxEventLoopSource> source(
-        loop.AddSourceForFD(exitFd, &watcher, wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION));
-    if (source)
-        loop.Run();
-
-    // Read to end of file: a no-op after the loop, and the whole wait should
-    // the event loop ever refuse the source.
-    char buf[16];
-    ssize_t n;
-    do
-        n = read(exitFd, buf, sizeof buf);
-    while (n > 0 || (n < 0 && errno == EINTR));
 }
 
 // Every file of that name along the search path, in order: the candidates a
@@ -242,7 +169,7 @@ bool TryNextCandidate(int error)
     _exit(127);
 }
 
-void Spawn(const std::vector<std::string>& args, AtomicFile& out, int errFd, ToolControl& control,
+void Spawn(const std::vector<std::string>& args, ToolSink& sink, int errFd, ToolProgress& progress,
            ToolRun& run)
 {
     const std::vector<std::string> candidates = FindOnPath(args[0]);
@@ -301,28 +228,36 @@ void Spawn(const std::vector<std::string>& args, AtomicFile& out, int errFd, Too
         return;
     }
 
-    control.Attach([pid] { kill(pid, SIGKILL); },
-                   [errFd]
-                   {
-                       struct stat st;
-                       return fstat(errFd, &st) == 0 ? static_cast<unsigned long long>(st.st_size)
-                                                     : 0ULL;
-                   });
-    fcntl(output.ReadEnd(), F_SETFL, O_NONBLOCK);
-    const wxString lost = PumpOutput(output.ReadEnd(), out, control);
-    if (!lost.empty())
+    // Asked ten times a second while it runs: how far it got, and whether
+    // the user wants it stopped.
+    auto stop = [&progress, errFd]
     {
-        // Nothing more of it can be kept; do not let it run on.
+        struct stat st;
+        if (fstat(errFd, &st) == 0)
+            progress.errorBytes = static_cast<unsigned long long>(st.st_size);
+        return progress.stopRequested;
+    };
+    progress.running = true;
+    fcntl(output.ReadEnd(), F_SETFL, O_NONBLOCK);
+    wxString lost;
+    // Stopped, or nothing more of its output can be kept: do not let it run on.
+    if (!PumpOutput(output.ReadEnd(), sink, stop, lost) ||
+        !WaitReady(alive.ReadEnd(), POLLIN, stop))
+    {
         kill(pid, SIGKILL);
-        run.abnormal = lost;
+        WaitReady(alive.ReadEnd(), POLLIN, nullptr);
     }
-    WaitForExit(alive.ReadEnd());
-    control.Detach(); // before reaping it, after which its pid may be another's
+    progress.running = false;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
         ;
-    if (!lost.empty())
+    if (progress.stopRequested)
+        run.outcome = ToolRun::Stopped;
+    else if (!lost.empty())
+    {
         run.outcome = ToolRun::OutputLost;
+        run.abnormal = lost;
+    }
     else if (WIFSIGNALED(status))
     {
         run.outcome = ToolRun::Abnormal;
@@ -346,7 +281,8 @@ void ReadErrors(FILE* errFile, ToolErrors& errors)
 }
 } // namespace
 
-ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out, ToolControl& control)
+ToolRun RunTool(const wxString& program, const std::vector<wxString>& args, ToolSink& sink,
+                ToolProgress& progress)
 {
     ToolRun run;
     std::unique_ptr<FILE, int (*)(FILE*)> errFile(std::tmpfile(), &std::fclose);
@@ -357,10 +293,10 @@ ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out, ToolControl&
     }
     fcntl(fileno(errFile.get()), F_SETFD, FD_CLOEXEC);
 
-    std::vector<std::string> argv = {"msgmerge"};
+    std::vector<std::string> argv = {std::string(program.fn_str())};
     for (const wxString& arg : args)
         argv.push_back(std::string(arg.fn_str()));
-    Spawn(argv, out, fileno(errFile.get()), control, run);
+    Spawn(argv, sink, fileno(errFile.get()), progress, run);
     if (run.outcome != ToolRun::NotStarted)
         ReadErrors(errFile.get(), run.errors);
     return run;

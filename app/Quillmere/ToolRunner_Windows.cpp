@@ -1,14 +1,17 @@
-// Running msgmerge.exe on Windows: CreateProcessW with a command line quoted
-// by the C runtime's rules, standard output through a pipe into the pending
-// output file.
+// Running a tool on Windows: CreateProcessW with a command line quoted by the
+// C runtime's rules, standard output through a pipe handed to the sink.
+//
+// Not wxExecute(): it goes through a hidden window and streams polled when
+// the program is idle, and a tool it starts runs on when this program dies
+// (here a kill-on-close job ends it).
 
-#include "AtomicFile.h"
-#include "MergeTool.h"
 #include "Platform.h"
+#include "ToolRunner.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
 
+#include <functional>
 #include <vector>
 
 #include <windows.h>
@@ -60,11 +63,20 @@ void ReadErrors(HANDLE file, ToolErrors& errors)
         errors.Feed(buffer.data(), read);
 }
 
-// Keeps the windows painted until the process ends.
-void WaitForExit(HANDLE process)
+// Waits until 'object' is signalled, keeping the windows painted and asking
+// 'stop' (may be empty) ten times a second. False: stopped.
+bool WaitFor(HANDLE object, const std::function<bool()>& stop)
 {
-    while (MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
-        wxTheApp->Yield(true);
+    for (;;)
+    {
+        if (stop && stop())
+            return false;
+        const DWORD woken = MsgWaitForMultipleObjects(1, &object, FALSE, 100, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0)
+            return true;
+        if (woken == WAIT_OBJECT_0 + 1)
+            wxTheApp->Yield(true);
+    }
 }
 
 // The tool's standard output: a pipe that this program reads with
@@ -105,45 +117,52 @@ struct OutputPipe
     }
 };
 
-// Moves the tool's output into 'out' as it arrives, keeping the windows
-// painted; returns why writing failed, or nothing once the pipe is closed.
-wxString PumpOutput(HANDLE pipe, AtomicFile& out, ToolControl& control)
+// Moves the tool's standard output into the sink until it ends (true), the
+// sink refuses a piece or reading fails (false, with the reason), or 'stop'
+// says to stop (false).
+bool PumpOutput(HANDLE pipe, ToolSink& sink, const std::function<bool()>& stop, wxString& reason)
 {
     std::vector<char> buffer(64 * 1024);
     OVERLAPPED io = {};
     io.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!io.hEvent)
-        return SystemErrorText(GetLastError());
-    wxString error;
+    {
+        reason = SystemErrorText(GetLastError());
+        return false;
+    }
+    bool complete = false;
     for (;;)
     {
         DWORD got = 0;
         if (!ReadFile(pipe, buffer.data(), DWORD(buffer.size()), nullptr, &io) &&
             GetLastError() != ERROR_IO_PENDING)
         {
-            if (GetLastError() != ERROR_BROKEN_PIPE)
-                error = SystemErrorText(GetLastError());
+            complete = GetLastError() == ERROR_BROKEN_PIPE;
+            if (!complete)
+                reason = SystemErrorText(GetLastError());
             break;
         }
-        while (MsgWaitForMultipleObjects(1, &io.hEvent, FALSE, INFINITE, QS_ALLINPUT) !=
-               WAIT_OBJECT_0)
-            wxTheApp->Yield(true);
+        if (!WaitFor(io.hEvent, stop))
+        {
+            CancelIo(pipe);
+            GetOverlappedResult(pipe, &io, &got, TRUE);
+            break;
+        }
         if (!GetOverlappedResult(pipe, &io, &got, FALSE))
         {
-            if (GetLastError() != ERROR_BROKEN_PIPE)
-                error = SystemErrorText(GetLastError());
+            complete = GetLastError() == ERROR_BROKEN_PIPE;
+            if (!complete)
+                reason = SystemErrorText(GetLastError());
             break;
         }
-        if (!out.Write(buffer.data(), got, error))
+        if (!sink.Write(buffer.data(), got, reason))
             break;
-        if (control.onOutput)
-            control.onOutput(buffer.data(), got);
     }
     CloseHandle(io.hEvent);
-    return error;
+    return complete;
 }
 
-// The job msgmerge runs in: it ends its processes when its last handle
+// The job a tool runs in: it ends its processes when its last handle
 // closes, as it does when this program ends in any way. This program joins
 // it too, so that a child is in it from its first instruction; assigning the
 // child after CreateProcess would leave it outside should this program die in
@@ -167,10 +186,11 @@ HANDLE KillOnCloseJob(bool& joined)
 }
 } // namespace
 
-ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out, ToolControl& control)
+ToolRun RunTool(const wxString& program, const std::vector<wxString>& args, ToolSink& sink,
+                ToolProgress& progress)
 {
     ToolRun run;
-    std::wstring commandLine = L"msgmerge.exe";
+    std::wstring commandLine = (program + ".exe").ToStdWstring();
     for (const wxString& arg : args)
         commandLine += L" " + Quote(arg.ToStdWstring());
 
@@ -216,22 +236,31 @@ ToolRun RunTool(const std::vector<wxString>& args, AtomicFile& out, ToolControl&
             AssignProcessToJobObject(job, process.hProcess);
         ResumeThread(process.hThread);
         CloseHandle(process.hThread);
-        control.Attach([&process] { TerminateProcess(process.hProcess, 1); },
-                       [errors]
-                       {
-                           LARGE_INTEGER size = {};
-                           GetFileSizeEx(errors, &size);
-                           return static_cast<unsigned long long>(size.QuadPart);
-                       });
-        const wxString lost = PumpOutput(output.server, out, control);
-        if (!lost.empty())
-            TerminateProcess(process.hProcess, 1); // nothing more of it can be kept
-        WaitForExit(process.hProcess);
-        control.Detach();
+        // Asked ten times a second while it runs: how far it got, and
+        // whether the user wants it stopped.
+        auto stop = [&progress, errors]
+        {
+            LARGE_INTEGER size = {};
+            if (GetFileSizeEx(errors, &size))
+                progress.errorBytes = static_cast<unsigned long long>(size.QuadPart);
+            return progress.stopRequested;
+        };
+        progress.running = true;
+        wxString lost;
+        // Stopped, or nothing more of its output can be kept: do not let it
+        // run on.
+        if (!PumpOutput(output.server, sink, stop, lost) || !WaitFor(process.hProcess, stop))
+        {
+            TerminateProcess(process.hProcess, 1);
+            WaitFor(process.hProcess, nullptr);
+        }
+        progress.running = false;
         DWORD status = 0;
         GetExitCodeProcess(process.hProcess, &status);
         CloseHandle(process.hProcess);
-        if (!lost.empty())
+        if (progress.stopRequested)
+            run.outcome = ToolRun::Stopped;
+        else if (!lost.empty())
         {
             run.outcome = ToolRun::OutputLost;
             run.abnormal = lost;

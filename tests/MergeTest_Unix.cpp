@@ -1,0 +1,205 @@
+// Merging on Linux: GNU msgmerge's own output, and what the POSIX file system
+// and the search path bring.
+
+#include "MergeFixture.h"
+
+#include <gtest/gtest.h>
+#include <wx/timer.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TEST_F(MergeTest, SmallCatalogMergesAsMsgmergeDoes)
+{
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    const std::string expected = ReferenceMerge(dir / "old.po", dir / "new.po");
+    ASSERT_NE(expected.find("msgid \"Open\"\nmsgstr \"Öffnen\""), std::string::npos);
+    ASSERT_NE(expected.find("msgid \"Save files\"\nmsgstr \"\""), std::string::npos);
+    ASSERT_EQ(expected.find("fuzzy"), std::string::npos);
+    ASSERT_NE(expected.find("#~ msgid \"Gone away\""), std::string::npos);
+
+    // The box may only appear once the output is complete.
+    std::string outAtBox;
+    boxes.onShow = [&] { outAtBox = ReadFile(dir / "out.po"); };
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+
+    ExpectFinished("2 messages: 1 translated, 1 untranslated, 0 fuzzy. 2 obsolete entries kept.");
+    EXPECT_EQ(outAtBox, expected);
+    EXPECT_EQ(ReadFile(dir / "out.po"), expected);
+    EXPECT_EQ(ReadFile(dir / "old.po"), kOldPo);
+    EXPECT_EQ(ReadFile(dir / "new.po"), kNewPo);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"new.po", "old.po", "out.po"}));
+}
+
+TEST_F(MergeTest, LargeCatalogMergesAsMsgmergeDoes)
+{
+    const CatalogPair catalogs = GenerateCatalogs(20000);
+    WriteFile(dir / "old.po", catalogs.oldCatalog);
+    WriteFile(dir / "new.po", catalogs.newCatalog);
+    WriteFile(dir / "out.po", kPrecious);
+
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+
+    ExpectFinished();
+    EXPECT_TRUE(ReadFile(dir / "out.po") == ReferenceMerge(dir / "old.po", dir / "new.po"));
+}
+
+// Relative names, so that a name starting with "-" could pass for an option.
+TEST_F(MergeTest, PathsReachTheToolWholeWhateverTheyHold)
+{
+    struct Case
+    {
+        const char* what;
+        std::string oldName, newName, outName;
+    };
+    const Case cases[] = {
+        {"spaces", "old catalog.po", "new catalog.po", "merged catalog.po"},
+        {"quotes", "old \"q\".po", "new 'q'.po", "out \"q\".po"},
+        {"dollar and backticks", "$(touch pwned) old.po", "`touch pwned` new.po", "$HOME out.po"},
+        {"separators", "a;b&c|d%e% old.po", "x;y new.po", "o&p|q out.po"},
+        {"non-ASCII", "Übersetzung alt ñ.po", "日本語 new.po", "Ausgabe ö.po"},
+        {"option-like", "-o.po", "--help.po", "-out.po"},
+    };
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    const std::string expected = ReferenceMerge(dir / "old.po", dir / "new.po");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        boxes.boxes.clear();
+        WriteFile(dir / c.oldName, kOldPo);
+        WriteFile(dir / c.newName, kNewPo);
+
+        Merge(U(c.oldName), U(c.newName), U(c.outName));
+
+        ExpectFinished();
+        EXPECT_EQ(ReadFile(dir / c.outName), expected);
+        EXPECT_EQ(ReadFile(dir / c.oldName), kOldPo);
+        EXPECT_EQ(ReadFile(dir / c.newName), kNewPo);
+        EXPECT_FALSE(Exists(dir / "pwned"));
+        EXPECT_EQ(dir.Names().size(), 5u);
+        for (const std::string& name : {c.oldName, c.newName, c.outName})
+            std::remove((dir / name).c_str());
+    }
+}
+
+TEST_F(MergeTest, OutputThroughASymbolicLinkLandsWhereItPointsWithItsPermissions)
+{
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    ASSERT_EQ(mkdir((dir / "real").c_str(), 0755), 0);
+    WriteFile(dir / "real/target.po", kPrecious);
+    ASSERT_EQ(chmod((dir / "real/target.po").c_str(), 0640), 0);
+    ASSERT_EQ(symlink("real/target.po", (dir / "link.po").c_str()), 0);
+
+    Merge(dir / "old.po", dir / "new.po", dir / "link.po");
+
+    ExpectFinished();
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "link.po").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile(dir / "real/target.po"), ReferenceMerge(dir / "old.po", dir / "new.po"));
+    ASSERT_EQ(stat((dir / "real/target.po").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(MergeTest, NewOutputGetsTheUsualPermissions)
+{
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    const mode_t oldMask = umask(022);
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+    umask(oldMask);
+
+    ExpectFinished();
+    struct stat st;
+    ASSERT_EQ(stat((dir / "out.po").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// As a shell does, the search goes on past a msgmerge that cannot be run;
+// when none can, the box says why the first one could not.
+TEST_F(MergeTest, TheSearchPathIsSearchedAsAShellSearchesIt)
+{
+    struct Program
+    {
+        const char* dir;
+        const char* text;
+        mode_t mode;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Program> programs;
+        std::string reason; // empty: merged
+    };
+    const std::string real = "#!/bin/sh\nexec /usr/bin/msgmerge \"$@\"\n";
+    const std::string noInterpreter = "#!/no/such/interpreter -x\n";
+    const Case cases[] = {
+        {"interpreter missing, a working one later",
+         {{"a", noInterpreter.c_str(), 0755}, {"b", real.c_str(), 0755}},
+         ""},
+        {"not executable, a working one later",
+         {{"a", real.c_str(), 0644}, {"b", real.c_str(), 0755}},
+         ""},
+        {"interpreter missing, nothing else",
+         {{"a", noInterpreter.c_str(), 0755}, {"b", real.c_str(), 0644}},
+         "msgmerge could not be started: \"" + (dir / "a/msgmerge") +
+             "\": its interpreter \"/no/such/interpreter\" was not found."},
+        {"not executable, nothing else",
+         {{"a", real.c_str(), 0644}},
+         "msgmerge could not be started: \"" + (dir / "a/msgmerge") + "\": Permission denied."},
+    };
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    const std::string expected = ReferenceMerge(dir / "old.po", dir / "new.po");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        boxes.boxes.clear();
+        std::filesystem::remove_all(dir / "a");
+        std::filesystem::remove_all(dir / "b");
+        std::remove((dir / "out.po").c_str());
+        for (const Program& p : c.programs)
+        {
+            mkdir((dir / p.dir).c_str(), 0755);
+            WriteFile(dir / p.dir + "/msgmerge", p.text);
+            chmod((dir / p.dir + "/msgmerge").c_str(), p.mode);
+        }
+        ScopedEnv path("PATH", dir / "a:" + dir / "b");
+
+        Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+
+        if (c.reason.empty())
+        {
+            ExpectFinished();
+            EXPECT_EQ(ReadFile(dir / "out.po"), expected);
+        }
+        else
+        {
+            ExpectOneFailure(U(c.reason));
+            EXPECT_FALSE(Exists(dir / "out.po"));
+        }
+    }
+}
+
+// A merge over within half a second never shows the progress window. (Not
+// tested under Wine, where starting a program alone takes longer than that.)
+TEST_F(MergeTest, AQuickMergeShowsNoProgressWindow)
+{
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    const auto tool = FakeMsgmerge::Slow(dir, 300);
+    bool seen = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { seen = seen || ProgressWindow(); });
+    timer.Start(20);
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+    timer.Stop();
+
+    ExpectFinished();
+    EXPECT_FALSE(seen);
+}
