@@ -7,7 +7,8 @@ settings file lands there, with an installation record of its own: a
 Norvex.conf on Linux; under Wine a registry value in a fresh Wine prefix.
 
 Usage: run_executable.py PROGRAM SCENARIO [WINE_LOADER]
-       run_executable.py PACKAGE.deb installed"""
+       run_executable.py PACKAGE.deb installed
+       run_executable.py --list linux|windows   (the scenarios that apply)"""
 
 import os
 import shutil
@@ -417,9 +418,14 @@ def installed(deb, root):
 
 
 SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable, killed)}
+# Symbolic links and permission bits are the POSIX file system's.
+WINDOWS_SCENARIOS = ("exit_status", "settings", "killed")
 
 
 def main():
+    if sys.argv[1] == "--list":
+        print(" ".join(WINDOWS_SCENARIOS if sys.argv[2] == "windows" else SCENARIOS))
+        return
     program, scenario = sys.argv[1], sys.argv[2]
     if scenario == "installed":
         with tempfile.TemporaryDirectory(prefix="quillmere-installed-") as root:

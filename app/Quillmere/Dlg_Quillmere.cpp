@@ -34,8 +34,10 @@ private:
 };
 } // namespace
 
-// The identifiers are looked up by name; CreateControls() asks for the same
-// names and gets the same numbers.
+// The identifiers are looked up by name (XRCID) rather than taken from the
+// stock ones: wxID_OK and wxID_CANCEL would bring the toolkit's own labels,
+// icons and key handling to Merge and Exit. CreateControls() asks for the
+// same names and gets the same numbers.
 BEGIN_EVENT_TABLE(CDlg_Quillmere, wxDialog)
 EVT_BUTTON(XRCID("m_pBtnOldFileLoc"), CDlg_Quillmere::OnBtnOldFileLoc)
 EVT_BUTTON(XRCID("m_pBtnNewFileLoc"), CDlg_Quillmere::OnBtnNewFileLoc)

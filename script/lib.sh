@@ -1,0 +1,53 @@
+# Shared by the scripts (sourced, not run): installing Debian packages as
+# root, and running programs headless with the test environment.
+
+# Whether a Debian package is installed.
+installed() {
+    [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) == "install ok installed" ]]
+}
+
+# Whether this script may act as root: it is root, or sudo works for it
+# (without a password, or with one typed at this terminal).
+can_be_root() {
+    [[ $(id -u) -eq 0 ]] && return 0
+    command -v sudo >/dev/null || return 1
+    sudo -n true 2>/dev/null || { [[ -t 0 ]] && sudo -v; }
+}
+
+# Runs a command as root; call can_be_root first.
+as_root() {
+    if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
+}
+
+# apt-get, as root, not asking questions; env passes the setting through
+# sudo, which would drop it. Another apt (an unattended upgrade, a second
+# script) may hold the lock for a while.
+apt_get() {
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
+
+# Installs the named Debian packages that are missing; without a way to act
+# as root, says what root should run, and fails.
+apt_install() {
+    local missing=() p
+    for p; do installed "$p" || missing+=("$p"); done
+    [[ ${#missing[@]} -eq 0 ]] && return 0
+    if ! can_be_root; then
+        echo "These Debian packages are missing: ${missing[*]}" >&2
+        echo "Installing them needs root, and sudo cannot be used here. As root, run:" >&2
+        echo "    apt-get install ${missing[*]}" >&2
+        echo "then run this again." >&2
+        exit 1
+    fi
+    echo "Installing ${#missing[@]} Debian packages, a few minutes on a fresh machine:"
+    echo "    ${missing[*]}"
+    apt_get update -q
+    apt_get install -y -q --no-install-recommends "${missing[@]}"
+    echo "Installed."
+}
+
+# Runs a command on a display of its own, with the test environment: no
+# accessibility bus, the toolkit's settings in memory.
+headless() {
+    NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+}
