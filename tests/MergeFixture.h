@@ -46,6 +46,13 @@ protected:
     }
     void TearDown() override { wxSetWorkingDirectory(m_oldCwd); }
 
+    // The small old and new catalogs, in dir.
+    void WriteInputs()
+    {
+        WriteFile(dir / "old.po", kOldPo);
+        WriteFile(dir / "new.po", kNewPo);
+    }
+
     // Fills the three fields and clicks Merge, as the user would.
     void Merge(const wxString& oldPath, const wxString& newPath, const wxString& outPath)
     {

@@ -51,8 +51,7 @@ TEST_F(MergeTest, OutputOverAnInputStillMergesEverything)
     {
         SCOPED_TRACE(c.what);
         boxes.boxes.clear();
-        WriteFile(dir / "old.po", kOldPo);
-        WriteFile(dir / "new.po", kNewPo);
+        WriteInputs();
         const std::string expected = ReferenceMerge(dir / "old.po", dir / "new.po");
 
         Merge(dir / "old.po", dir / "new.po", dir / c.outName);
@@ -175,8 +174,7 @@ TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
 // the dialog is painted, while input is refused.
 TEST_F(MergeTest, WindowsStayPaintedButDisabledWhileTheToolRuns)
 {
-    WriteFile(dir / "old.po", kOldPo);
-    WriteFile(dir / "new.po", kNewPo);
+    WriteInputs();
     const auto tool = FakeMsgmerge::Slow(dir, 600);
 
     dlg.Show();
@@ -278,5 +276,9 @@ TEST(ToolErrors, ProgressDotsAreDroppedAndLongListsCutKeepingTheLastLine)
         {std::string(100000, 'x') + "\nend\n", std::string(1000, 'x') + "\nend"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ToolErrorsForUser(c.raw), U(c.shown)) << c.raw.substr(0, 200);
+    {
+        ToolErrors errors;
+        errors.Feed(c.raw.data(), c.raw.size());
+        EXPECT_EQ(errors.ForUser(), U(c.shown)) << c.raw.substr(0, 200);
+    }
 }

@@ -13,8 +13,7 @@
 
 TEST_F(MergeTest, SmallCatalogMergesAsMsgmergeDoes)
 {
-    WriteFile(dir / "old.po", kOldPo);
-    WriteFile(dir / "new.po", kNewPo);
+    WriteInputs();
     const std::string expected = ReferenceMerge(dir / "old.po", dir / "new.po");
     ASSERT_NE(expected.find("msgid \"Open\"\nmsgstr \"Öffnen\""), std::string::npos);
     ASSERT_NE(expected.find("msgid \"Save files\"\nmsgstr \"\""), std::string::npos);
@@ -63,8 +62,7 @@ TEST_F(MergeTest, PathsReachTheToolWholeWhateverTheyHold)
         {"non-ASCII", "Übersetzung alt ñ.po", "日本語 new.po", "Ausgabe ö.po"},
         {"option-like", "-o.po", "--help.po", "-out.po"},
     };
-    WriteFile(dir / "old.po", kOldPo);
-    WriteFile(dir / "new.po", kNewPo);
+    WriteInputs();
     const std::string expected = ReferenceMerge(dir / "old.po", dir / "new.po");
     for (const Case& c : cases)
     {
@@ -88,8 +86,7 @@ TEST_F(MergeTest, PathsReachTheToolWholeWhateverTheyHold)
 
 TEST_F(MergeTest, OutputThroughASymbolicLinkLandsWhereItPointsWithItsPermissions)
 {
-    WriteFile(dir / "old.po", kOldPo);
-    WriteFile(dir / "new.po", kNewPo);
+    WriteInputs();
     ASSERT_EQ(mkdir((dir / "real").c_str(), 0755), 0);
     WriteFile(dir / "real/target.po", kPrecious);
     ASSERT_EQ(chmod((dir / "real/target.po").c_str(), 0640), 0);
@@ -108,8 +105,7 @@ TEST_F(MergeTest, OutputThroughASymbolicLinkLandsWhereItPointsWithItsPermissions
 
 TEST_F(MergeTest, NewOutputGetsTheUsualPermissions)
 {
-    WriteFile(dir / "old.po", kOldPo);
-    WriteFile(dir / "new.po", kNewPo);
+    WriteInputs();
     const mode_t oldMask = umask(022);
     Merge(dir / "old.po", dir / "new.po", dir / "out.po");
     umask(oldMask);
@@ -153,8 +149,7 @@ TEST_F(MergeTest, TheSearchPathIsSearchedAsAShellSearchesIt)
          {{"a", real.c_str(), 0644}},
          "msgmerge could not be started: \"" + (dir / "a/msgmerge") + "\": Permission denied."},
     };
-    WriteFile(dir / "old.po", kOldPo);
-    WriteFile(dir / "new.po", kNewPo);
+    WriteInputs();
     const std::string expected = ReferenceMerge(dir / "old.po", dir / "new.po");
     for (const Case& c : cases)
     {
@@ -190,8 +185,7 @@ TEST_F(MergeTest, TheSearchPathIsSearchedAsAShellSearchesIt)
 // tested under Wine, where starting a program alone takes longer than that.)
 TEST_F(MergeTest, AQuickMergeShowsNoProgressWindow)
 {
-    WriteFile(dir / "old.po", kOldPo);
-    WriteFile(dir / "new.po", kNewPo);
+    WriteInputs();
     const auto tool = FakeMsgmerge::Slow(dir, 300);
     bool seen = false;
     wxTimer timer;

@@ -45,8 +45,7 @@ TEST_F(MergeTest, ArgumentsReachTheToolWholeWhateverTheyHold)
 // place, not replaced (which would leave the other name with the old text).
 TEST_F(MergeTest, OutputWithASecondHardLinkIsWrittenInPlace)
 {
-    WriteFile(dir / "old.po", kOldPo);
-    WriteFile(dir / "new.po", kNewPo);
+    WriteInputs();
     WriteFile(dir / "out.po", kPrecious);
     std::filesystem::create_hard_link(dir / "out.po", dir / "backup.po");
     const std::string expected = ReferenceMerge(dir / "old.po", dir / "new.po");
@@ -64,8 +63,7 @@ TEST_F(MergeTest, OutputWithASecondHardLinkIsWrittenInPlace)
 // the system's reason, and the output stays as it was.
 TEST_F(MergeTest, OutputHeldOpenByAnotherProgramIsReportedAndKept)
 {
-    WriteFile(dir / "old.po", kOldPo);
-    WriteFile(dir / "new.po", kNewPo);
+    WriteInputs();
     for (const bool inPlace : {false, true})
     {
         SCOPED_TRACE(inPlace ? "written in place" : "replaced");

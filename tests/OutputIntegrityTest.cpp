@@ -264,8 +264,7 @@ TEST_F(MergeTest, TheProgramsOwnWriteFailingAtEachStepIsReported)
     const bool inPlace = step.find("in place") != std::string::npos;
     const bool outputKept = step != "ftruncate in place" && step != "fsync in place";
 
-    WriteFile(dir / "old.po", kOldPo);
-    WriteFile(dir / "new.po", kNewPo);
+    WriteInputs();
     WriteFile(dir / "out.po", kPrecious);
     if (inPlace)
     {
@@ -401,8 +400,7 @@ TEST_F(MergeTest, AnotherUsersOutputKeepsItsOwner)
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to make files of another user";
     const uid_t owner = 4711, merger = 4712;
-    WriteFile(dir / "old.po", kOldPo);
-    WriteFile(dir / "new.po", kNewPo);
+    WriteInputs();
     const std::string merged = ReferenceMerge(dir / "old.po", dir / "new.po");
     ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0); // the merging user reads the inputs
 

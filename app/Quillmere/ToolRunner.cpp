@@ -49,10 +49,3 @@ wxString ToolErrors::ForUser()
         shown << wxString::FromUTF8Unchecked(m_last);
     return shown.Trim();
 }
-
-wxString ToolErrorsForUser(const std::string& stderrText)
-{
-    ToolErrors errors;
-    errors.Feed(stderrText.data(), stderrText.size());
-    return errors.ForUser();
-}

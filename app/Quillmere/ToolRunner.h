@@ -48,8 +48,6 @@ private:
     size_t m_more = 0;                // lines between the first and the latest
 };
 
-wxString ToolErrorsForUser(const std::string& stderrText);
-
 // How a run ended.
 struct ToolRun
 {
