@@ -40,7 +40,10 @@ public:
     // the umask). Writing into a target that takes its data slowly (a FIFO,
     // a device) stops, changing nothing more, when 'stopped' says so; the
     // result is then false with no reason.
-    bool Commit(wxString& reason, const std::function<bool()>& stopped = nullptr);
+    bool Commit(wxString& reason, const std::function<bool()>& stopped = nullptr)
+    {
+        return m_inPlace ? WriteIntoTarget(reason, stopped) : ReplaceTarget(reason);
+    }
 
 private:
 #ifdef __WINDOWS__

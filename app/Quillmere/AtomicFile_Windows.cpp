@@ -147,11 +147,6 @@ bool AtomicFile::Write(const void* data, size_t size, wxString& reason)
     return true;
 }
 
-bool AtomicFile::Commit(wxString& reason, const std::function<bool()>& stopped)
-{
-    return m_inPlace ? WriteIntoTarget(reason, stopped) : ReplaceTarget(reason);
-}
-
 bool AtomicFile::ReplaceTarget(wxString& reason)
 {
     if (!FlushFileBuffers(m_handle))
