@@ -46,6 +46,21 @@ apt_install() {
     echo "Installed."
 }
 
+# Makes apt offer Debian's source packages: deb-src entries made from the
+# binary ones, in whichever format this system keeps them.
+ensure_deb_src() { # A SOURCE PACKAGE
+    apt-get source --print-uris "$1" >/dev/null 2>&1 && return 0
+    can_be_root || { echo "Adding Debian's source packages to apt needs root." >&2 && exit 1; }
+    if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+            as_root tee /etc/apt/sources.list.d/quillmere-src.sources >/dev/null
+    else
+        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
+            as_root tee /etc/apt/sources.list.d/quillmere-src.list >/dev/null
+    fi
+    apt_get update -qq
+}
+
 # Runs a command on a display of its own, with the test environment: no
 # accessibility bus, the toolkit's settings in memory.
 headless() {

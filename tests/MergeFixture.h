@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 #ifndef __WINDOWS__
 #include <sys/stat.h>
 #endif
@@ -35,6 +36,14 @@ inline const char* const kNewPo = "msgid \"\"\nmsgstr \"\"\n"
                                   "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
                                   "msgid \"Open\"\nmsgstr \"\"\n\n"
                                   "msgid \"Save files\"\nmsgstr \"\"\n";
+
+// What GNU msgmerge makes of kOldPo and kNewPo, on Linux.
+inline const char* const kMerged =
+    "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+    "msgid \"Open\"\nmsgstr \"Öffnen\"\n\n"
+    "msgid \"Save files\"\nmsgstr \"\"\n\n"
+    "#~ msgid \"Save file\"\n#~ msgstr \"Datei speichern\"\n\n"
+    "#~ msgid \"Gone away\"\n#~ msgstr \"Weg\"\n";
 
 class MergeTest : public testing::Test
 {
@@ -105,7 +114,7 @@ public:
     {
 #ifdef __WINDOWS__
         (void)dir;
-        return Env("QUILLMERE_STANDIN_DELAY", std::to_string(delayMs / 2));
+        return Standin("QUILLMERE_STANDIN_DELAY", std::to_string(delayMs / 2));
 #else
         return std::make_unique<FakeMsgmerge>(dir, "sleep " + std::to_string(delayMs / 1000.0) +
                                                        "\nexec /usr/bin/msgmerge \"$@\"");
@@ -122,14 +131,29 @@ public:
             catalog += "\nmsgid \"Message " + std::to_string(i) + "\"\nmsgstr \"\"\n";
         WriteFile(dir / "new.po", catalog);
 #ifdef __WINDOWS__
-        return Env("QUILLMERE_STANDIN_DELAY", "30000");
+        return Standin("QUILLMERE_STANDIN_DELAY", "30000");
 #else
         return std::make_unique<FakeMsgmerge>(
             dir, "echo $$ > \"$0.pid\"\nprintf ..... >&2\nexec sleep 30");
 #endif
     }
 
-#ifndef __WINDOWS__
+#ifdef __WINDOWS__
+    // The stand-in msgmerge.exe (tests/standin_msgmerge.cpp) first on the
+    // search path, with one of its switches set. Its folder comes from
+    // QUILLMERE_STANDIN_DIR.
+    static std::unique_ptr<FakeMsgmerge> Standin(const char* name, const std::string& value)
+    {
+        wxString standin, path;
+        wxGetEnv("QUILLMERE_STANDIN_DIR", &standin);
+        wxGetEnv("PATH", &path);
+        auto fake = std::unique_ptr<FakeMsgmerge>(new FakeMsgmerge);
+        fake->m_env.push_back(std::make_unique<ScopedEnv>(name, value));
+        fake->m_env.push_back(
+            std::make_unique<ScopedEnv>("PATH", (standin + ";" + path).utf8_string()));
+        return fake;
+    }
+#else
     // A shell script of the test's own, in dir/bin; 'alone': the only
     // directory searched.
     FakeMsgmerge(const TempDir& dir, const std::string& script, bool alone = false)
@@ -137,19 +161,14 @@ public:
         mkdir((dir / "bin").c_str(), 0755);
         WriteFile(dir / "bin/msgmerge", "#!/bin/sh\n" + script + "\n");
         chmod((dir / "bin/msgmerge").c_str(), 0755);
-        m_env = std::make_unique<ScopedEnv>("PATH", dir / "bin" + (alone ? "" : ":/usr/bin:/bin"));
+        m_env.push_back(
+            std::make_unique<ScopedEnv>("PATH", dir / "bin" + (alone ? "" : ":/usr/bin:/bin")));
     }
 #endif
 
 private:
     FakeMsgmerge() = default;
-    static std::unique_ptr<FakeMsgmerge> Env(const char* name, const std::string& value)
-    {
-        auto fake = std::unique_ptr<FakeMsgmerge>(new FakeMsgmerge);
-        fake->m_env = std::make_unique<ScopedEnv>(name, value);
-        return fake;
-    }
-    std::unique_ptr<ScopedEnv> m_env;
+    std::vector<std::unique_ptr<ScopedEnv>> m_env;
 };
 
 // The progress window, if one is on screen.

@@ -30,12 +30,46 @@ const bool kUnix = false;
 const bool kUnix = true;
 #endif
 
+// How msgmerge names itself in its messages.
+const std::string kTool = kUnix ? "msgmerge" : "msgmerge.exe";
+
 // What only the Linux system says, after what both say.
 std::string OnUnix(const char* text)
 {
     return kUnix ? text : "";
 }
 } // namespace
+
+// Byte for byte the catalog GNU msgmerge writes on Linux, whatever the
+// platform, and the box only once it is complete.
+TEST_F(MergeTest, SmallCatalogMergesAsOnLinux)
+{
+    WriteInputs();
+    std::string outAtBox;
+    boxes.onShow = [&] { outAtBox = ReadFile(dir / "out.po"); };
+
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+
+    ExpectFinished("2 messages: 1 translated, 1 untranslated, 0 fuzzy. 2 obsolete entries kept.");
+    EXPECT_EQ(outAtBox, kMerged);
+    EXPECT_EQ(ReadFile(dir / "out.po"), kMerged);
+    EXPECT_EQ(ReadFile(dir / "old.po"), kOldPo);
+    EXPECT_EQ(ReadFile(dir / "new.po"), kNewPo);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"new.po", "old.po", "out.po"}));
+}
+
+TEST_F(MergeTest, LargeCatalogMergesAsMsgmergeDoes)
+{
+    const CatalogPair catalogs = GenerateCatalogs(20000);
+    WriteFile(dir / "old.po", catalogs.oldCatalog);
+    WriteFile(dir / "new.po", catalogs.newCatalog);
+    WriteFile(dir / "out.po", kPrecious);
+
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+
+    ExpectFinished();
+    EXPECT_TRUE(ReadFile(dir / "out.po") == ReferenceMerge(dir / "old.po", dir / "new.po"));
+}
 
 TEST_F(MergeTest, OutputOverAnInputStillMergesEverything)
 {
@@ -86,7 +120,7 @@ TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
     const Case cases[] = {
         {"all fields empty", nullptr, "", "", "", "No output file is chosen."},
         {"missing input", nullptr, "missing.po", "new.po", "out.po",
-         "msgmerge: error while opening \"missing.po\" for reading: No such file or directory"},
+         kTool + ": error while opening \"missing.po\" for reading: No such file or directory"},
         {"output directory missing", nullptr, "old.po", "new.po",
          std::string("nowhere") + kSep + "out.po",
          std::string("The output file \"nowhere") + kSep +
@@ -101,14 +135,42 @@ TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
          "The output file \"out\" could not be written: " + OnUnix("Is a directory.")},
         {"msgmerge not on the search path", searchOnly("bin"), "old.po", "new.po", "out.po",
          "msgmerge could not be found."},
-#ifndef __WINDOWS__ // what GNU msgmerge and Linux alone say or allow
         {"invalid input",
          [](const TempDir& d)
          {
              WriteFile(d / "bad.po", "msgid \"x\"\nmsgstr\n");
              return nullptr;
          },
-         "bad.po", "new.po", "out.po", "bad.po:3:1: syntax error\nmsgmerge: found 1 fatal error"},
+         "bad.po", "new.po", "out.po",
+         "bad.po:3:1: syntax error\n" + kTool + ": found 1 fatal error"},
+#ifdef __WINDOWS__
+        // The msgmerge.exe that comes with the program has no iconv.
+        {"old catalog in another charset",
+         [](const TempDir& d)
+         {
+             WriteFile(d / "latin1.po", "msgid \"\"\nmsgstr \"\"\n"
+                                        "\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
+                                        "msgid \"Open\"\nmsgstr \"\xD6ffnen\"\n");
+             return nullptr;
+         },
+         "latin1.po", "new.po", "out.po",
+         "A catalog is written in the charset \"ISO-8859-1\", which this msgmerge cannot "
+         "convert"},
+#else // what GNU msgmerge and Linux alone say or allow
+        {"msgmerge without iconv, a catalog in another charset",
+         [](const TempDir& d)
+         {
+             return std::make_shared<FakeMsgmerge>(
+                 d,
+                 "echo 'msgmerge: Cannot convert from \"ISO-8859-1\" to \"UTF-8\". msgmerge "
+                 "relies on iconv(). This version was built without iconv().' >&2; exit 1",
+                 true);
+         },
+         "old.po", "new.po", "out.po",
+         "A catalog is written in the charset \"ISO-8859-1\", which this msgmerge cannot "
+         "convert: it was built without charset conversion (iconv). Convert the catalog to UTF-8 "
+         "first (for example with msgconv --to-code=UTF-8), or use a msgmerge.exe built with "
+         "iconv support.\n\nmsgmerge: Cannot convert from \"ISO-8859-1\" to \"UTF-8\"."},
         {"new output in a read-only directory",
          [](const TempDir& d)
          {

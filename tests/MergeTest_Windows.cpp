@@ -24,7 +24,7 @@ TEST_F(MergeTest, ArgumentsReachTheToolWholeWhateverTheyHold)
         {"C:\\dir with space\\", "C:\\trailing\\\\"},
         {"-o.po", "--help"},
     };
-    const ScopedEnv echo("QUILLMERE_STANDIN_ECHO", "1");
+    const auto tool = FakeMsgmerge::Standin("QUILLMERE_STANDIN_ECHO", "1");
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c[0]);

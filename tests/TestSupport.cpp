@@ -174,8 +174,9 @@ std::string ReferenceMerge(const std::string& oldPath, const std::string& newPat
     fs::copy_file(oldPath, dir / "old.po");
     fs::copy_file(newPath, dir / "new.po");
 #ifdef __WINDOWS__
+    // -o, as the output on standard output would be in text mode (CR LF).
     const std::string command = "cd /d \"" + dir.Path() +
-                                "\" && msgmerge.exe --no-fuzzy-matching old.po new.po > out.po"
+                                "\" && msgmerge.exe --no-fuzzy-matching -o out.po old.po new.po"
                                 " 2>NUL";
 #else
     const std::string command = "cd '" + dir.Path() +

@@ -17,6 +17,28 @@ wxString OutputError(const wxString& outPath, const wxString& why)
     return wxString::Format("The output file \"%s\" could not be written: %s.", outPath, why);
 }
 
+// A msgmerge built without iconv (as the Windows one that comes with this
+// program is) cannot convert a catalog from another charset; its own words
+// for that speak of iconv(). Plain words first, then its own.
+wxString CharsetAdvice(const wxString& errors)
+{
+    if (!errors.Contains("built without iconv()"))
+        return wxString();
+    wxString charset;
+    for (const char* before : {"Cannot convert from \"", "Charset \""})
+        if (errors.Contains(before))
+        {
+            charset = errors.AfterFirst('"').BeforeFirst('"');
+            break;
+        }
+    return wxString::Format(
+        "A catalog is written in the charset \"%s\", which this msgmerge cannot convert: it "
+        "was built without charset conversion (iconv). Convert the catalog to UTF-8 first (for "
+        "example with msgconv --to-code=UTF-8), or use a msgmerge.exe built with iconv "
+        "support.\n\n",
+        charset);
+}
+
 // Why a run of msgmerge that did not succeed failed, in the user's terms.
 wxString WhyToolFailed(ToolRun& run, const wxString& outPath)
 {
@@ -37,8 +59,19 @@ wxString WhyToolFailed(ToolRun& run, const wxString& outPath)
     }
     const wxString errors = run.errors.ForUser();
     return errors.empty() ? wxString::Format("msgmerge ended with exit status %d.", run.code)
-                          : errors;
+                          : CharsetAdvice(errors) + errors;
 }
+
+#ifdef __WINDOWS__
+// msgmerge.exe writes its standard output in the C runtime's text mode, each
+// LF as CR LF. Undone here, so that the catalog is byte for byte what
+// msgmerge writes on Linux, whichever msgmerge.exe runs. Text mode only ever
+// puts a CR before an LF, so dropping the CR of each CR LF gives back exactly
+// what msgmerge wrote.
+const bool kUndoTextMode = true;
+#else
+const bool kUndoTextMode = false;
+#endif
 
 // The merged catalog on its way into the pending output file, counted as it
 // passes.
@@ -49,16 +82,42 @@ public:
 
     bool Write(const char* data, size_t size, wxString& reason) override
     {
+        if (!kUndoTextMode)
+            return Pass(data, size, reason);
+        m_text.clear();
+        for (const char* end = data + size; data < end; ++data)
+        {
+            if (m_heldCr && *data != '\n')
+                m_text += '\r';
+            m_heldCr = *data == '\r';
+            if (!m_heldCr)
+                m_text += *data;
+        }
+        return Pass(m_text.data(), m_text.size(), reason);
+    }
+
+    // After the last piece.
+    bool Finish(wxString& reason)
+    {
+        const bool heldCr = m_heldCr;
+        m_heldCr = false;
+        return !heldCr || Pass("\r", 1, reason);
+    }
+    CatalogCounts Counts() { return m_counter.Finish(); }
+
+private:
+    bool Pass(const char* data, size_t size, wxString& reason)
+    {
         if (!m_file.Write(data, size, reason))
             return false;
         m_counter.Feed(data, size);
         return true;
     }
-    CatalogCounts Counts() { return m_counter.Finish(); }
 
-private:
     AtomicFile& m_file;
     CatalogCounter m_counter;
+    std::string m_text;    // a piece with its line ends undone
+    bool m_heldCr = false; // a CR at the end of a piece, not known yet to end a line
 };
 } // namespace
 
@@ -85,6 +144,8 @@ MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const 
         return {MergeResult::Cancelled, {}, {}};
     if (run.outcome != ToolRun::Exited || run.code != 0)
         return Failure(WhyToolFailed(run, outPath));
+    if (!sink.Finish(why))
+        return Failure(OutputError(outPath, why));
 
     // Writing into a FIFO or a device waits for its reader; the merge can
     // still be stopped then.
