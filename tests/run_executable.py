@@ -8,9 +8,12 @@ Norvex.conf on Linux; under Wine a registry value in a fresh Wine prefix.
 
 Usage: run_executable.py PROGRAM SCENARIO [WINE_LOADER]
        run_executable.py PACKAGE.deb installed
+       run_executable.py SETUP.exe windows_installer WINE_LOADER
+       run_executable.py PORTABLE.zip windows_zip WINE_LOADER
        run_executable.py --list linux|windows   (the scenarios that apply)"""
 
 import os
+import pwd
 import shutil
 import subprocess
 import sys
@@ -422,6 +425,127 @@ SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable,
 WINDOWS_SCENARIOS = ("exit_status", "settings", "killed")
 
 
+UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere"
+
+
+def merge_on_windows(program, env, settings, data, reference):
+    """Merges data/old.po and data/new.po into data/out.po with the Windows
+    program, through its keyboard (three Tab presses from the first "..."
+    button to Merge), and compares the output with Linux's."""
+    with open(settings, "w", encoding="utf-8", newline="") as f:
+        f.write("".join(f"{key}={stored_form(windows_path(data + '/' + name))}\r\n"
+                        for key, name in (("OldPath", "old.po"), ("NewPath", "new.po"),
+                                          ("SavePath", "out.po"))))
+    proc = subprocess.Popen(program, env=env)
+    disp = display.Display()
+    _, win = wait_for_window(disp, lambda name: name == TITLE)
+    check(win is not None, f"no window titled {TITLE!r}")
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(win.id)], check=True)
+    subprocess.run(["xdotool", "key", "Tab", "Tab", "Tab", "space"], check=True)
+    _, box = wait_for_window(disp, lambda name: name == "Message", timeout=60)
+    check(box is not None, "no box after the merge")
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(box.id), "key", "Return"], check=True)
+    wait_for(lambda: not any(name == "Message" for name, _ in visible_windows(disp)),
+             "the box stays")
+    close_box(disp, win)
+    check(proc.wait(timeout=30) == 255, "exit status")
+    with open(os.path.join(data, "out.po"), "rb") as f:
+        check(f.read() == reference, "the output is not what msgmerge writes on Linux")
+
+
+def windows_catalogs(root):
+    """Test catalogs in root/data, and what msgmerge makes of them on Linux."""
+    data = os.path.join(root, "data")
+    os.makedirs(data)
+    write_catalogs(data, 2000)
+    reference = subprocess.run(["msgmerge", "--no-fuzzy-matching", "old.po", "new.po"], cwd=data,
+                               capture_output=True, check=True).stdout
+    return data, reference
+
+
+def user_settings_folder(root):
+    """%APPDATA%\\Quillmere in the Wine prefix under root."""
+    return os.path.join(root, "wine", "drive_c", "users", pwd.getpwuid(os.getuid()).pw_name,
+                        "AppData", "Roaming", "Quillmere")
+
+
+def wine_env(root):
+    """A fresh Wine prefix, without the tests' msgmerge.exe on the PATH."""
+    env = dict(os.environ, WINEPREFIX=os.path.join(root, "wine"), WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.pop("WINEPATH", None)
+    return env
+
+
+def windows_zip(archive, wine, root):
+    """The portable zip: unpacked into a folder of the user's, the program
+    merges through the msgmerge.exe beside it and keeps its settings beside
+    itself."""
+    env = wine_env(root)
+    subprocess.run([wine, "wineboot", "-i"], env=env, capture_output=True)
+    subprocess.run(["unzip", "-q", archive, "-d", root], check=True)
+    folder = os.path.join(root, "Quillmere")
+    data, reference = windows_catalogs(root)
+    merge_on_windows([wine, os.path.join(folder, "Quillmere.exe")], env,
+                     os.path.join(folder, "Quillmere.ini"), data, reference)
+    check(not os.path.exists(user_settings_folder(root)), "the copy made settings in the user's folder")
+    subprocess.run(["wineserver", "-k"], env=env)
+
+
+def windows_installer(setup, wine, root):
+    """The Windows installer, in a fresh Wine prefix: installs silently with
+    its files, shortcut and Apps & Features entry; the installed program, in a
+    folder its user may not write, merges through the msgmerge.exe it brought
+    to an output identical to Linux's and keeps its settings in the user's
+    folder; the silent uninstaller leaves nothing but those settings."""
+    env = wine_env(root)
+    wine_run = lambda *args: subprocess.run([wine, *args], env=env, capture_output=True,
+                                            text=True, errors="replace")
+    wine_run("wineboot", "-i")
+    drive_c = os.path.join(root, "wine", "drive_c")
+    folder = os.path.join(drive_c, "Program Files", "Quillmere")
+    shortcut = os.path.join(drive_c, "ProgramData", "Microsoft", "Windows", "Start Menu",
+                            "Programs", "Quillmere.lnk")
+    files = ["COPYING.txt", "NOTICE.txt", "Quillmere.exe", "README.txt", "Uninstall.exe",
+             "build-msgmerge.sh", "msgmerge.exe"]
+
+    check(wine_run(setup, "/S").returncode == 0, "the silent install failed")
+    check(sorted(os.listdir(folder)) == files, f"installed: {sorted(os.listdir(folder))}")
+    check(os.path.exists(shortcut), "no Start menu shortcut")
+    entry = wine_run("reg", "query", UNINSTALL_KEY).stdout
+    for value in ("DisplayName    REG_SZ    Quillmere", "Publisher", "DisplayIcon",
+                  "DisplayVersion", "EstimatedSize", r'"C:\Program Files\Quillmere\Uninstall.exe" /S'):
+        check(value in entry, f"the Apps & Features entry lacks {value!r}:\n{entry}")
+
+    data, reference = windows_catalogs(root)
+    settings = os.path.join(user_settings_folder(root), "Quillmere.ini")
+    program = [wine, r"C:\Program Files\Quillmere\Quillmere.exe"]
+    immutable = lock(folder)
+    try:
+        # First run: its settings are made in the user's folder.
+        proc = subprocess.Popen(program, env=env)
+        disp = display.Display()
+        _, win = wait_for_window(disp, lambda name: name == TITLE)
+        check(win is not None, f"no window titled {TITLE!r}")
+        close_box(disp, win)
+        proc.wait(timeout=30)
+        check(os.path.exists(settings), f"no settings in {settings}")
+
+        merge_on_windows(program, env, settings, data, reference)
+        check(sorted(os.listdir(folder)) == files, "the program wrote into its folder")
+    finally:
+        unlock(folder, immutable)
+
+    check(wine_run(r"C:\Program Files\Quillmere\Uninstall.exe", "/S").returncode == 0,
+          "the silent uninstall failed")
+    # The uninstaller runs on from a copy of itself.
+    wait_for(lambda: not os.path.exists(folder), "the program's folder stays", timeout=30)
+    check(not os.path.exists(shortcut), "the shortcut stays")
+    check(wine_run("reg", "query", UNINSTALL_KEY).returncode != 0, "the Apps & Features entry stays")
+    check(os.path.exists(settings), "the user's settings went with the program")
+    subprocess.run(["wineserver", "-k"], env=env)
+
+
 def main():
     if sys.argv[1] == "--list":
         print(" ".join(WINDOWS_SCENARIOS if sys.argv[2] == "windows" else SCENARIOS))
@@ -430,6 +554,11 @@ def main():
     if scenario == "installed":
         with tempfile.TemporaryDirectory(prefix="quillmere-installed-") as root:
             installed(program, root)
+        print("ok", scenario)
+        return
+    if scenario in ("windows_installer", "windows_zip"):
+        with tempfile.TemporaryDirectory(prefix="quillmere-download-") as root:
+            globals()[scenario](program, sys.argv[3], root)
         print("ok", scenario)
         return
     wine = sys.argv[3] if len(sys.argv) > 3 else None
