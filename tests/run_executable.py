@@ -479,9 +479,11 @@ def wine_env(root):
 
 def windows_zip(archive, wine, root):
     """The portable zip: unpacked into a folder of the user's, the program
-    merges through the msgmerge.exe beside it and keeps its settings beside
-    itself."""
+    merges through the msgmerge.exe beside it, ahead of another one on the
+    PATH (the tests' stand-in, from QUILLMERE_STANDIN_DIR, which writes
+    another catalog), and keeps its settings beside itself."""
     env = wine_env(root)
+    env["WINEPATH"] = windows_path(os.environ["QUILLMERE_STANDIN_DIR"])
     subprocess.run([wine, "wineboot", "-i"], env=env, capture_output=True)
     subprocess.run(["unzip", "-q", archive, "-d", root], check=True)
     folder = os.path.join(root, "Quillmere")
