@@ -2,7 +2,8 @@
 ; Program Files\Quillmere, a Start menu shortcut, an uninstaller and an entry
 ; in Apps & Features. script/package-windows defines VERSION, PROGRAM (the
 ; folder holding Quillmere.exe), MSGMERGE (the folder holding msgmerge.exe and
-; its licence files), DOCS (README.txt) and OUTFILE. /S installs silently.
+; its licence files), DOCS (README.txt, THIRD-PARTY.txt), SIZE_KB and
+; OUTFILE. /S installs silently.
 
 Unicode true
 Target amd64-unicode
@@ -31,6 +32,7 @@ Section
     File "${MSGMERGE}\NOTICE.txt"
     File "${MSGMERGE}\build-msgmerge.sh"
     File "${DOCS}\README.txt"
+    File "${DOCS}\THIRD-PARTY.txt"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
     CreateShortcut "$SMPROGRAMS\Quillmere.lnk" "$INSTDIR\Quillmere.exe"
 
@@ -56,6 +58,7 @@ Section "Uninstall"
     Delete "$INSTDIR\NOTICE.txt"
     Delete "$INSTDIR\build-msgmerge.sh"
     Delete "$INSTDIR\README.txt"
+    Delete "$INSTDIR\THIRD-PARTY.txt"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\Quillmere.lnk"

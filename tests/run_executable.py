@@ -508,8 +508,8 @@ def windows_installer(setup, wine, root):
     folder = os.path.join(drive_c, "Program Files", "Quillmere")
     shortcut = os.path.join(drive_c, "ProgramData", "Microsoft", "Windows", "Start Menu",
                             "Programs", "Quillmere.lnk")
-    files = ["COPYING.txt", "NOTICE.txt", "Quillmere.exe", "README.txt", "Uninstall.exe",
-             "build-msgmerge.sh", "msgmerge.exe"]
+    files = ["COPYING.txt", "NOTICE.txt", "Quillmere.exe", "README.txt", "THIRD-PARTY.txt",
+             "Uninstall.exe", "build-msgmerge.sh", "msgmerge.exe"]
 
     check(wine_run(setup, "/S").returncode == 0, "the silent install failed")
     check(sorted(os.listdir(folder)) == files, f"installed: {sorted(os.listdir(folder))}")
