@@ -62,6 +62,15 @@ protected:
         WriteFile(dir / "new.po", kNewPo);
     }
 
+    // Generated catalogs of 'messages' messages, in dir.
+    CatalogPair WriteInputs(int messages)
+    {
+        CatalogPair catalogs = GenerateCatalogs(messages);
+        WriteFile(dir / "old.po", catalogs.oldCatalog);
+        WriteFile(dir / "new.po", catalogs.newCatalog);
+        return catalogs;
+    }
+
     // Fills the three fields and clicks Merge, as the user would.
     void Merge(const wxString& oldPath, const wxString& newPath, const wxString& outPath)
     {

@@ -60,9 +60,7 @@ TEST_F(MergeTest, SmallCatalogMergesAsOnLinux)
 
 TEST_F(MergeTest, LargeCatalogMergesAsMsgmergeDoes)
 {
-    const CatalogPair catalogs = GenerateCatalogs(20000);
-    WriteFile(dir / "old.po", catalogs.oldCatalog);
-    WriteFile(dir / "new.po", catalogs.newCatalog);
+    const CatalogPair catalogs = WriteInputs(20000);
     WriteFile(dir / "out.po", kPrecious);
 
     Merge(dir / "old.po", dir / "new.po", dir / "out.po");

@@ -113,9 +113,7 @@ TEST_F(MergeTest, OutputThatIsNotAPlainFileStaysWhatItIs)
 {
     // Larger than a pipe holds, so that writing into a FIFO has to wait for
     // its reader.
-    const CatalogPair catalogs = GenerateCatalogs(2000);
-    WriteFile(dir / "old.po", catalogs.oldCatalog);
-    WriteFile(dir / "new.po", catalogs.newCatalog);
+    const CatalogPair catalogs = WriteInputs(2000);
     const std::string merged = ReferenceMerge(dir / "old.po", dir / "new.po");
     ASSERT_GT(merged.size(), 128u * 1024);
 
@@ -218,9 +216,7 @@ TEST_F(MergeTest, OutputThatIsNotAPlainFileStaysWhatItIs)
 // the program writes the output and sees them.
 TEST_F(MergeTest, AFullDiskFailsTheMergeAndLosesNothing)
 {
-    const CatalogPair catalogs = GenerateCatalogs(20000);
-    WriteFile(dir / "old.po", catalogs.oldCatalog);
-    WriteFile(dir / "new.po", catalogs.newCatalog);
+    const CatalogPair catalogs = WriteInputs(20000);
 
     struct Case
     {
@@ -289,9 +285,7 @@ TEST_F(MergeTest, TheProgramsOwnWriteFailingAtEachStepIsReported)
 // still ends it at once, with nothing said and nothing else changed.
 TEST_F(MergeTest, CancelWhileTheOutputsReaderStallsEndsTheMergeAtOnce)
 {
-    const CatalogPair catalogs = GenerateCatalogs(2000);
-    WriteFile(dir / "old.po", catalogs.oldCatalog);
-    WriteFile(dir / "new.po", catalogs.newCatalog);
+    const CatalogPair catalogs = WriteInputs(2000);
 
     struct Case
     {
