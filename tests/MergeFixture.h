@@ -102,6 +102,8 @@ protected:
         EXPECT_TRUE(box.message.StartsWith(kFailed)) << box.message;
         EXPECT_NE(box.message.find(reason), wxString::npos) << box.message;
         EXPECT_EQ(box.caption, "Message");
+        // Looks and is announced as what it is.
+        EXPECT_EQ(box.style, wxOK | wxCENTRE | wxICON_ERROR);
     }
 
     TempDir dir;

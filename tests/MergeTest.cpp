@@ -9,6 +9,7 @@
 #include <wx/button.h>
 #include <wx/filefn.h>
 #include <wx/gauge.h>
+#include <wx/stattext.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -273,6 +274,7 @@ TEST_F(MergeTest, ALongMergeShowsProgressAndCancelChangesNothing)
     wxStopWatch clock;
     long shownAt = -1;
     int range = 0, value = 0;
+    wxString said;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER,
                [&](wxTimerEvent&)
@@ -283,8 +285,12 @@ TEST_F(MergeTest, ALongMergeShowsProgressAndCancelChangesNothing)
                    if (shownAt < 0)
                        shownAt = clock.Time();
                    for (wxWindow* child : progress->GetChildren())
+                   {
                        if (auto* gauge = dynamic_cast<wxGauge*>(child))
                            range = gauge->GetRange(), value = gauge->GetValue();
+                       if (auto* text = dynamic_cast<wxStaticText*>(child))
+                           said = text->GetLabel();
+                   }
                    // Once the bar has moved, as the user would.
                    if (value > 0)
                        PressButton(
@@ -299,6 +305,7 @@ TEST_F(MergeTest, ALongMergeShowsProgressAndCancelChangesNothing)
     EXPECT_GE(shownAt, 400);
     EXPECT_EQ(range, 10);
     EXPECT_EQ(value, 5);
+    EXPECT_EQ(said, "Merging the translations into out.po...") << "names the output";
     EXPECT_LT(ended, 10000) << "Cancel did not stop the tool";
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(ProgressWindow(), nullptr);

@@ -8,26 +8,29 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
-// Shows the box the outcome calls for: "Finished" and what the output now
-// holds, or why the merge failed; a cancelled merge needs no word. True when
-// the output holds the merged catalog.
+// Shows the box the outcome calls for, over the dialog: "Finished" and what
+// the output now holds, or, with the error icon (and so announced as an
+// error), why the merge failed; a cancelled merge needs no word. True when the
+// output holds the merged catalog.
 bool CDlg_Quillmere::DoMerge()
 {
     MergeResult result;
     {
         ToolProgress progress;
-        MergeProgress window(this, progress, m_pTextNewFileLoc->GetValue());
+        MergeProgress window(this, progress, m_pTextNewFileLoc->GetValue(),
+                             m_pTextSaveFileLoc->GetValue());
         result = RunMsgmerge(m_pTextOldFileLoc->GetValue(), m_pTextNewFileLoc->GetValue(),
                              m_pTextSaveFileLoc->GetValue(), progress);
     }
     switch (result.outcome)
     {
     case MergeResult::Merged:
-        wxMessageBox("Finished\n\n" + result.counts.Summary(), "Message", wxOK | wxCENTRE);
+        wxMessageBox("Finished\n\n" + result.counts.Summary(), "Message",
+                     wxOK | wxCENTRE | wxICON_INFORMATION, this);
         return true;
     case MergeResult::Failed:
         wxMessageBox("Merge failed, please check your file path and content.\n\n" + result.reason,
-                     "Message", wxOK | wxCENTRE);
+                     "Message", wxOK | wxCENTRE | wxICON_ERROR, this);
         return false;
     case MergeResult::Cancelled:
         break;

@@ -57,8 +57,9 @@ int ExpectedDots(const wxString& newPath)
 
 const char* const MergeProgress::Title = "Merging";
 
-MergeProgress::MergeProgress(wxWindow* parent, ToolProgress& progress, const wxString& newPath)
-    : m_parent(parent), m_progress(progress), m_newPath(newPath)
+MergeProgress::MergeProgress(wxWindow* parent, ToolProgress& progress, const wxString& newPath,
+                             const wxString& outPath)
+    : m_parent(parent), m_progress(progress), m_newPath(newPath), m_outPath(outPath)
 {
     m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTick(); });
     m_timer.Start(kTickMs);
@@ -94,7 +95,7 @@ void MergeProgress::Show()
                             wxCAPTION | wxCLOSE_BOX);
     auto* text = new wxStaticText(m_window, wxID_ANY,
                                   "Merging the translations into " +
-                                      wxFileName(m_newPath).GetFullName() + "...");
+                                      wxFileName(m_outPath).GetFullName() + "...");
     m_gauge = new wxGauge(m_window, wxID_ANY, std::max(ExpectedDots(m_newPath), 1),
                           wxDefaultPosition, wxSize(360, -1));
     auto* cancel = new wxButton(m_window, wxID_CANCEL, "Cancel");

@@ -22,7 +22,9 @@ class wxWindow;
 class MergeProgress
 {
 public:
-    MergeProgress(wxWindow* parent, ToolProgress& progress, const wxString& newPath);
+    // 'newPath' sets how far the bar goes; 'outPath' is the file it names.
+    MergeProgress(wxWindow* parent, ToolProgress& progress, const wxString& newPath,
+                  const wxString& outPath);
     ~MergeProgress();
 
     static const char* const Title;
@@ -33,7 +35,7 @@ private:
 
     wxWindow* m_parent;
     ToolProgress& m_progress;
-    wxString m_newPath;
+    wxString m_newPath, m_outPath;
     wxTimer m_timer;
     wxStopWatch m_clock;
     wxDialog* m_window = nullptr;
