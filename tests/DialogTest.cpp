@@ -80,7 +80,7 @@ TEST(Dialog, ButtonsUseTheirNamedIdentifiersNotStockOnes)
     {
         SCOPED_TRACE(b.idName);
         EXPECT_EQ(b.ctrl->GetId(), XRCID(b.idName));
-        EXPECT_EQ(b.ctrl->GetLabel(), b.label);
+        EXPECT_EQ(b.ctrl->GetLabelText(), b.label);
         EXPECT_EQ(b.ctrl->GetName(), "button");
         EXPECT_FALSE(wxIsStockID(b.ctrl->GetId()));
     }
@@ -115,7 +115,7 @@ TEST(Dialog, TypingIntoAPathFieldChangesNothing)
     dlg.Hide();
 }
 
-TEST(Dialog, TabVisitsFieldsThenBrowseButtonsThenMergeAndExit)
+TEST(Dialog, TabGoesAlongEachRowThenToMergeAndExit)
 {
     CDlg_Quillmere dlg;
     dlg.Show();
@@ -131,8 +131,8 @@ TEST(Dialog, TabVisitsFieldsThenBrowseButtonsThenMergeAndExit)
     };
 #else
     const std::vector<wxWindow*> expected = {
-        dlg.m_pTextNewFileLoc, dlg.m_pTextSaveFileLoc, dlg.m_pBtnOldFileLoc, dlg.m_pBtnNewFileLoc,
-        dlg.m_pBtnSaveFileLoc, dlg.m_pBtnOK,           dlg.m_pBtnCancel,     dlg.m_pTextOldFileLoc,
+        dlg.m_pBtnOldFileLoc,  dlg.m_pTextNewFileLoc, dlg.m_pBtnNewFileLoc, dlg.m_pTextSaveFileLoc,
+        dlg.m_pBtnSaveFileLoc, dlg.m_pBtnOK,          dlg.m_pBtnCancel,     dlg.m_pTextOldFileLoc,
     };
 #endif
     wxUIActionSimulator sim;
@@ -144,6 +144,27 @@ TEST(Dialog, TabVisitsFieldsThenBrowseButtonsThenMergeAndExit)
         visited.push_back(wxWindow::FindFocus());
     }
     EXPECT_EQ(visited, expected);
+    dlg.Hide();
+}
+
+// Merge is the default button: Return in a path field merges (here without
+// an output, which the box then asks for).
+TEST(Dialog, ReturnInAFieldMerges)
+{
+    CDlg_Quillmere dlg;
+    dlg.m_pTextSaveFileLoc->SetValue("");
+    BoxRecorder boxes;
+    dlg.Show();
+    Settle();
+    FocusOn(dlg.m_pTextNewFileLoc);
+
+    wxUIActionSimulator sim;
+    sim.Char(WXK_RETURN);
+    Settle();
+
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].message.EndsWith("No output file is chosen."))
+        << boxes.boxes[0].message;
     dlg.Hide();
 }
 

@@ -420,7 +420,40 @@ def installed(deb, root):
         check(f.read() == stored, "the copy changed the user's settings")
 
 
-SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable, killed)}
+def keyboard(install):
+    """By keyboard alone: Return in a path field merges, Return closes the
+    box, and Escape then ends the program at once, the focus being back
+    where it was."""
+    data = os.path.join(os.path.dirname(install.dir), "data")
+    os.makedirs(data)
+    write_catalogs(data, 100)
+    install.store("".join(f"{key}={stored_form(install.path(data + '/' + name))}\n" for key, name in
+                          (("OldPath", "old.po"), ("NewPath", "new.po"), ("SavePath", "out.po"))))
+    proc = subprocess.Popen(install.command(), env=install.env)
+    try:
+        disp = display.Display()
+        _, win = wait_for_window(disp, lambda name: name == TITLE)
+        check(win is not None, f"no window titled {TITLE!r}")
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(win.id)], check=True)
+        time.sleep(0.5)  # for the toolkit to put the focus on the first field
+        subprocess.run(["xdotool", "key", "Return"], check=True)
+        wait_for(lambda: os.path.exists(os.path.join(data, "out.po")),
+                 "Return in the path field did not merge", timeout=10)
+        # The box (untitled on GTK) has the focus: Return closes it.
+        time.sleep(1)
+        subprocess.run(["xdotool", "key", "Return"], check=True)
+        time.sleep(1)
+        subprocess.run(["xdotool", "key", "Escape"], check=True)
+        status = proc.wait(timeout=10)
+        check(status == 255, f"exit status {status}")
+    except subprocess.TimeoutExpired:
+        check(False, "Escape after the box did not end the program")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+
+
+SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable, killed, keyboard)}
 # Symbolic links and permission bits are the POSIX file system's.
 WINDOWS_SCENARIOS = ("exit_status", "settings", "killed")
 

@@ -90,18 +90,22 @@ void CDlg_Quillmere::CreateControls()
                             wxDefaultValidator, "button");
     };
 
-    // Creation order is also the Tab order.
+    // Creation order is the Tab order: along each row, then Merge and Exit.
+    // A label is created just before its field, so that the toolkit names
+    // the field after it for screen readers.
     m_pLabelOldFile = makeLabel("Old .po file :");
-    m_pLabelNewFile = makeLabel("New .po file :");
-    m_pLabelSaveFile = makeLabel("Output .po File:");
     m_pTextOldFileLoc = makeField();
-    m_pTextNewFileLoc = makeField();
-    m_pTextSaveFileLoc = makeField();
     m_pBtnOldFileLoc = makeButton("m_pBtnOldFileLoc", "...", wxBU_EXACTFIT);
+    m_pLabelNewFile = makeLabel("New .po file :");
+    m_pTextNewFileLoc = makeField();
     m_pBtnNewFileLoc = makeButton("m_pBtnNewFileLoc", "...", wxBU_EXACTFIT);
+    m_pLabelSaveFile = makeLabel("Output .po File:");
+    m_pTextSaveFileLoc = makeField();
     m_pBtnSaveFileLoc = makeButton("m_pBtnSaveFileLoc", "...", wxBU_EXACTFIT);
-    m_pBtnOK = makeButton("m_pBtnOK", "Merge", 0);
-    m_pBtnCancel = makeButton("m_pBtnCancel", "Exit", 0);
+    // Alt+M and Alt+X; Return merges.
+    m_pBtnOK = makeButton("m_pBtnOK", "&Merge", 0);
+    m_pBtnCancel = makeButton("m_pBtnCancel", "E&xit", 0);
+    m_pBtnOK->SetDefault();
 
     // A column of three equally tall rows, one control in each.
     auto makeColumn = [&](wxWindow* top, wxWindow* middle, wxWindow* bottom, int ctrlProportion)
@@ -185,11 +189,22 @@ void CDlg_Quillmere::FitToPaths()
 }
 
 // Escape ends the dialog as Exit does. (The framework's own Escape handling
-// looks for a Cancel or OK button, and this dialog has neither.)
+// looks for a Cancel or OK button, and this dialog has neither.) Return in a
+// path field merges.
 void CDlg_Quillmere::OnCharHook(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers())
+    const int key = event.GetKeyCode();
+    const bool inField = dynamic_cast<wxTextCtrl*>(FindFocus()) != nullptr;
+    if (key == WXK_ESCAPE && !event.HasAnyModifiers())
         Close(false);
+    // A read-only field does not pass Return on to the default button by
+    // itself (GTK).
+    else if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && inField && !event.HasAnyModifiers())
+    {
+        wxCommandEvent click(wxEVT_BUTTON, m_pBtnOK->GetId());
+        click.SetEventObject(m_pBtnOK);
+        m_pBtnOK->GetEventHandler()->ProcessEvent(click);
+    }
     else
         event.Skip();
 }

@@ -5,6 +5,7 @@
 #include "MergeTool.h"
 #include "ToolRunner.h"
 
+#include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
@@ -38,7 +39,14 @@ bool CDlg_Quillmere::DoMerge()
     return false;
 }
 
+// The merge disables the dialog and its box takes the focus; afterwards the
+// keyboard goes on where the user was (on Merge after a click), so that
+// Escape and Return work at once.
 void CDlg_Quillmere::OnBtnOK(wxCommandEvent& WXUNUSED(event))
 {
+    wxWindow* focus = FindFocus();
+    if (!focus || focus->GetParent() != this)
+        focus = m_pBtnOK;
     DoMerge();
+    focus->SetFocus();
 }
