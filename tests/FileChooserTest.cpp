@@ -28,7 +28,7 @@ public:
     {
         wxString message, directory, filename, wildcard;
         long style;
-        bool filterKeepsCatalogsOnly;
+        std::string shown; // what the first filter shows of kNames
     };
 
     FileDialogRecorder() { Register(); }
@@ -47,7 +47,7 @@ protected:
             return wxID_CANCEL;
         }
         opened.push_back({dlg->GetMessage(), dlg->GetDirectory(), dlg->GetFilename(),
-                          dlg->GetWildcard(), dlg->GetWindowStyle(), FilterKeepsCatalogsOnly(dlg)});
+                          dlg->GetWildcard(), dlg->GetWindowStyle(), ShownByFilter(dlg)});
         if (answer.empty())
             return wxID_CANCEL;
         dlg->SetPath(wxString::FromUTF8(answer));
@@ -56,30 +56,37 @@ protected:
     void Exit(wxDialog*) override {}
 
 private:
-    // Asks the native dialog's own filter what it would show.
-    static bool FilterKeepsCatalogsOnly(wxFileDialog* dlg)
+    // Asks the native dialog's own filter which of some names it would show;
+    // elsewhere that cannot be asked, and the expected answer is given.
+    static std::string ShownByFilter(wxFileDialog* dlg)
     {
 #ifdef __WXGTK__
         GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dlg->GetHandle()));
         if (!filter || !gtk_file_filter_get_name(filter))
-            return false;
-        auto shows = [filter](const char* name)
+            return "no named filter";
+        std::string shown;
+        for (const char* name : {"UIStrings.po", "a b.po", "new.pot", "notes.txt", "x.po.bak"})
         {
             GtkFileFilterInfo info = {};
             info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
             info.display_name = name;
-            return gtk_file_filter_filter(filter, &info) != FALSE;
-        };
-        return shows("UIStrings.po") && shows("a b.po") && !shows("notes.txt") &&
-               !shows("UIStrings.po.bak");
+            if (gtk_file_filter_filter(filter, &info))
+                shown += std::string(shown.empty() ? "" : ", ") + name;
+        }
+        return shown;
 #else
-        (void)dlg;
-        return true;
+        return dlg->GetMessage() == "Select the new po file" ? kPoAndPot : kPoOnly;
 #endif
     }
+
+public:
+    static constexpr const char* kPoOnly = "UIStrings.po, a b.po";
+    static constexpr const char* kPoAndPot = "UIStrings.po, a b.po, new.pot";
 };
 
-const char* const kWildcard = "Po files(*.po) |*.po";
+const wxString kWildcard = wxString("Po files(*.po) |*.po|") + wxALL_FILES;
+const wxString kNewWildcard =
+    wxString("Po and template files (*.po;*.pot)|*.po;*.pot|Po files(*.po) |*.po|") + wxALL_FILES;
 
 #ifdef __WXGTK__
 // Lets file dialogs open for real, but cancels one still open after half a
@@ -166,15 +173,20 @@ TEST(FileChooser, OldAndNewOpenAtTheFieldsPathAndCancelKeepsIt)
         {"", "", ""},
     };
     CDlg_Quillmere dlg;
+    // The new catalog is most often a template: its chooser shows .pot files too.
     struct Row
     {
         wxTextCtrl* field;
         wxButton* button;
         const char* message;
+        wxString wildcard;
+        const char* shown;
     };
     for (const Row& row :
-         {Row{dlg.m_pTextOldFileLoc, dlg.m_pBtnOldFileLoc, "Select the old po file"},
-          Row{dlg.m_pTextNewFileLoc, dlg.m_pBtnNewFileLoc, "Select the new po file"}})
+         {Row{dlg.m_pTextOldFileLoc, dlg.m_pBtnOldFileLoc, "Select the old po file", kWildcard,
+              FileDialogRecorder::kPoOnly},
+          Row{dlg.m_pTextNewFileLoc, dlg.m_pBtnNewFileLoc, "Select the new po file", kNewWildcard,
+              FileDialogRecorder::kPoAndPot}})
     {
         for (const Case& c : cases)
         {
@@ -188,9 +200,9 @@ TEST(FileChooser, OldAndNewOpenAtTheFieldsPathAndCancelKeepsIt)
             EXPECT_EQ(opened.message, row.message);
             EXPECT_EQ(opened.directory, c.directory);
             EXPECT_EQ(opened.filename, c.filename);
-            EXPECT_EQ(opened.wildcard, kWildcard);
+            EXPECT_EQ(opened.wildcard, row.wildcard);
             EXPECT_EQ(opened.style, wxFD_OPEN);
-            EXPECT_TRUE(opened.filterKeepsCatalogsOnly);
+            EXPECT_EQ(opened.shown, row.shown);
             EXPECT_EQ(row.field->GetValue(), c.text);
         }
     }
@@ -213,7 +225,7 @@ TEST(FileChooser, OutputOpensPlainWhateverTheFieldHoldsAndCancelKeepsIt)
         EXPECT_EQ(opened.filename, "");
         EXPECT_EQ(opened.wildcard, kWildcard);
         EXPECT_EQ(opened.style, wxFD_OPEN);
-        EXPECT_TRUE(opened.filterKeepsCatalogsOnly);
+        EXPECT_EQ(opened.shown, FileDialogRecorder::kPoOnly);
         EXPECT_EQ(dlg.m_pTextSaveFileLoc->GetValue(), text);
     }
 }

@@ -56,7 +56,7 @@ public:
     wxFileConfig* m_pConfig;
 
 private:
-    void ChooseCatalog(wxTextCtrl* field, const wxString& message);
+    void ChooseCatalog(wxTextCtrl* field, const wxString& message, const wxString& wildcard);
     void ShowPathEnd(wxTextCtrl* field);
 
     wxString m_settingsPath; // decided once, at start

@@ -11,17 +11,21 @@ namespace
 {
 // GTK takes the space before "*.po" as part of the pattern, and then neither
 // filters nor names the filter; the pattern therefore starts right after '|'.
-const char* const kCatalogWildcard = "Po files(*.po) |*.po";
+// Every chooser also offers all files.
+const wxString kCatalogWildcard = wxString("Po files(*.po) |*.po|") + wxALL_FILES;
+// The new catalog is most often a template (.pot).
+const wxString kNewCatalogWildcard =
+    wxString("Po and template files (*.po;*.pot)|*.po;*.pot|Po files(*.po) |*.po|") + wxALL_FILES;
 } // namespace
 
 void CDlg_Quillmere::OnBtnOldFileLoc(wxCommandEvent& WXUNUSED(event))
 {
-    ChooseCatalog(m_pTextOldFileLoc, "Select the old po file");
+    ChooseCatalog(m_pTextOldFileLoc, "Select the old po file", kCatalogWildcard);
 }
 
 void CDlg_Quillmere::OnBtnNewFileLoc(wxCommandEvent& WXUNUSED(event))
 {
-    ChooseCatalog(m_pTextNewFileLoc, "Select the new po file");
+    ChooseCatalog(m_pTextNewFileLoc, "Select the new po file", kNewCatalogWildcard);
 }
 
 // The output chooser does not look at the field: the output is usually a
@@ -35,13 +39,14 @@ void CDlg_Quillmere::OnBtnSaveFileLoc(wxCommandEvent& WXUNUSED(event))
 }
 
 // Opens at the field's current path: its directory, with its name proposed.
-void CDlg_Quillmere::ChooseCatalog(wxTextCtrl* field, const wxString& message)
+void CDlg_Quillmere::ChooseCatalog(wxTextCtrl* field, const wxString& message,
+                                   const wxString& wildcard)
 {
     const wxString path = field->GetValue();
     wxFileDialog dlg(this, message, path.BeforeLast(kPathSeparator), path.AfterLast(kPathSeparator),
                      wxFileSelectorDefaultWildcardStr, wxFD_OPEN, wxDefaultPosition, wxDefaultSize,
                      "filedlg");
-    dlg.SetWildcard(kCatalogWildcard);
+    dlg.SetWildcard(wildcard);
     if (dlg.ShowModal() == wxID_OK)
         field->SetValue(dlg.GetPath());
 }
