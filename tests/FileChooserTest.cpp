@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/tokenzr.h>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -56,27 +58,38 @@ protected:
     void Exit(wxDialog*) override {}
 
 private:
-    // Asks the native dialog's own filter which of some names it would show;
-    // elsewhere that cannot be asked, and the expected answer is given.
+    // Which of some names the dialog's first filter would show: on GTK, as
+    // its own native filter answers; on Windows, whose dialog cannot be
+    // asked, by matching the first filter's patterns as it does.
     static std::string ShownByFilter(wxFileDialog* dlg)
     {
 #ifdef __WXGTK__
         GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dlg->GetHandle()));
         if (!filter || !gtk_file_filter_get_name(filter))
             return "no named filter";
-        std::string shown;
-        for (const char* name : {"UIStrings.po", "a b.po", "new.pot", "notes.txt", "x.po.bak"})
+        auto shows = [filter](const char* name)
         {
             GtkFileFilterInfo info = {};
             info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
             info.display_name = name;
-            if (gtk_file_filter_filter(filter, &info))
-                shown += std::string(shown.empty() ? "" : ", ") + name;
-        }
-        return shown;
+            return gtk_file_filter_filter(filter, &info) != FALSE;
+        };
 #else
-        return dlg->GetMessage() == "Select the new po file" ? kPoAndPot : kPoOnly;
+        const wxString patterns = dlg->GetWildcard().AfterFirst('|').BeforeFirst('|');
+        auto shows = [&patterns](const char* name)
+        {
+            wxStringTokenizer each(patterns, ";");
+            while (each.HasMoreTokens())
+                if (wxMatchWild(each.GetNextToken(), name, false))
+                    return true;
+            return false;
+        };
 #endif
+        std::string shown;
+        for (const char* name : {"UIStrings.po", "a b.po", "new.pot", "notes.txt", "x.po.bak"})
+            if (shows(name))
+                shown += std::string(shown.empty() ? "" : ", ") + name;
+        return shown;
     }
 
 public:

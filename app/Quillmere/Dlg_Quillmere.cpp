@@ -194,12 +194,12 @@ void CDlg_Quillmere::FitToPaths()
 void CDlg_Quillmere::OnCharHook(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
-    const bool inField = dynamic_cast<wxTextCtrl*>(FindFocus()) != nullptr;
     if (key == WXK_ESCAPE && !event.HasAnyModifiers())
         Close(false);
     // A read-only field does not pass Return on to the default button by
     // itself (GTK).
-    else if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && inField && !event.HasAnyModifiers())
+    else if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers() &&
+             dynamic_cast<wxTextCtrl*>(FindFocus()))
     {
         wxCommandEvent click(wxEVT_BUTTON, m_pBtnOK->GetId());
         click.SetEventObject(m_pBtnOK);

@@ -12,6 +12,11 @@ MergeResult Failure(const wxString& reason)
     return {MergeResult::Failed, reason, {}};
 }
 
+MergeResult Cancelled()
+{
+    return {MergeResult::Cancelled, {}, {}};
+}
+
 wxString OutputError(const wxString& outPath, const wxString& why)
 {
     return wxString::Format("The output file \"%s\" could not be written: %s.", outPath, why);
@@ -141,7 +146,7 @@ MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const 
     ToolRun run =
         RunTool("msgmerge", {"--no-fuzzy-matching", "--", oldPath, newPath}, sink, progress);
     if (run.outcome == ToolRun::Stopped)
-        return {MergeResult::Cancelled, {}, {}};
+        return Cancelled();
     if (run.outcome != ToolRun::Exited || run.code != 0)
         return Failure(WhyToolFailed(run, outPath));
     if (!sink.Finish(why))
@@ -153,7 +158,6 @@ MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const 
     const bool written = output.Commit(why, [&progress] { return progress.stopRequested; });
     progress.running = false;
     if (!written)
-        return progress.stopRequested ? MergeResult{MergeResult::Cancelled, {}, {}}
-                                      : Failure(OutputError(outPath, why));
+        return progress.stopRequested ? Cancelled() : Failure(OutputError(outPath, why));
     return {MergeResult::Merged, {}, sink.Counts()};
 }
