@@ -285,14 +285,14 @@ InView CharactersInView(wxTextCtrl* field)
 }
 } // namespace
 
-// The dialog opens wide enough for its paths, up to two thirds of the screen;
+// The dialog opens wide enough for its paths, up to nine tenths of the screen;
 // a path still too long shows its end, the file name, and whole as a tooltip.
 TEST(Dialog, OpensWideEnoughToShowThePaths)
 {
     wxDialog plain(nullptr, wxID_ANY, "plain", wxDefaultPosition, wxDefaultSize,
                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     const int defaultWidth = plain.GetSize().x;
-    const int widest = wxDisplay(&plain).GetClientArea().GetWidth() * 2 / 3;
+    const int widest = wxDisplay(&plain).GetClientArea().GetWidth() * 9 / 10;
 #ifdef __WINDOWS__
     const std::string folder = "C:\\Norvex Games\\Client\\Vantorel\\language\\zz_UD\\";
 #else

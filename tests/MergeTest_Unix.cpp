@@ -4,12 +4,17 @@
 #include "MergeFixture.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 // The merge every platform's tests expect is GNU msgmerge's own.
 TEST_F(MergeTest, TheExpectedSmallMergeIsGnuMsgmergesOwn)
@@ -168,4 +173,48 @@ TEST_F(MergeTest, AQuickMergeShowsNoProgressWindow)
 
     ExpectFinished();
     EXPECT_FALSE(seen);
+}
+
+// The progress window says what msgmerge is doing: reading (no dots yet, the
+// bar pulses), merging (the bar follows its dots), then writing the output.
+TEST_F(MergeTest, TheProgressWindowSaysWhatTheMergeIsDoing)
+{
+    WriteInputs(100);
+    const FakeMsgmerge tool(dir, "sleep 1\nprintf ..... >&2\nsleep 1\n"
+                                 "printf '..... done.\\n' >&2\nexec sleep 30");
+    std::vector<std::pair<wxString, int>> seen; // each new text or bar position
+    int range = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER,
+               [&](wxTimerEvent&)
+               {
+                   wxWindow* progress = ProgressWindow();
+                   if (!progress)
+                       return;
+                   wxString said;
+                   int value = 0;
+                   for (wxWindow* child : progress->GetChildren())
+                   {
+                       if (auto* gauge = dynamic_cast<wxGauge*>(child))
+                           value = gauge->GetValue(), range = gauge->GetRange();
+                       if (auto* text = dynamic_cast<wxStaticText*>(child))
+                           said = text->GetLabel();
+                   }
+                   if (seen.empty() || seen.back() != std::pair(said, value))
+                       seen.emplace_back(said, value);
+                   if (said.StartsWith("Writing"))
+                       PressButton(
+                           static_cast<wxButton*>(wxWindow::FindWindowById(wxID_CANCEL, progress)));
+               });
+    timer.Start(50);
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+    timer.Stop();
+
+    const std::vector<std::pair<wxString, int>> expected = {
+        {"Merging the translations into out.po...", 0},
+        {"Merging the translations into out.po...", 5},
+        {"Writing the merged catalog to out.po...", range},
+    };
+    EXPECT_GT(range, 5);
+    EXPECT_EQ(seen, expected);
 }

@@ -14,6 +14,7 @@ Usage: run_executable.py PROGRAM SCENARIO [WINE_LOADER]
 
 import os
 import pwd
+import re
 import shutil
 import subprocess
 import sys
@@ -63,6 +64,7 @@ class Install:
 
     def __init__(self, program, root, wine=None):
         self.root = root
+        self.source = program
         self.wine = wine
         self.dir = os.path.join(root, "app")
         os.makedirs(self.dir)
@@ -351,13 +353,19 @@ def unlock(path, immutable):
 
 def installed(deb, root):
     """The packaged program, unpacked where its user may not write: the
-    settings go to the user's own folder, with no error; a copy of it in a
-    folder the user may write keeps its settings beside itself."""
+    settings go to the user's own folder, with no error, and the new and
+    output catalogs default to the user's documents; a copy of it in a folder
+    the user may write keeps its settings and catalogs beside itself."""
     tree = os.path.join(root, "tree")
     subprocess.run(["dpkg-deb", "-x", deb, tree], check=True)
     program = os.path.join(tree, "usr/bin/quillmere")
     home = os.path.join(root, "home")
-    os.makedirs(home)
+    # The user's documents folder, named as xdg-user-dirs names it.
+    documents = os.path.join(home, "Dokumente")
+    os.makedirs(documents)
+    os.makedirs(os.path.join(home, ".config"))
+    with open(os.path.join(home, ".config/user-dirs.dirs"), "w") as f:
+        f.write('XDG_DOCUMENTS_DIR="$HOME/Dokumente"\n')
     xdg = os.path.join(root, "xdg")
     os.makedirs(xdg)
     with open(os.path.join(xdg, "Norvex.conf"), "w") as f:
@@ -403,7 +411,7 @@ def installed(deb, root):
     check(os.path.exists(user_file), "no settings in the user's folder")
     with open(user_file, encoding="utf-8") as f:
         stored = f.read()
-    check(stored == defaults(os.path.dirname(program)), f"the user's settings hold\n{stored}")
+    check(stored == defaults(documents), f"the user's settings hold\n{stored}")
     check(sorted(os.listdir(os.path.dirname(program))) == bin_before,
           "something was written beside the installed program")
 
@@ -416,44 +424,218 @@ def installed(deb, root):
     check(status == 255, f"exit status {status} of the copy")
     beside = os.path.join(portable, "Quillmere.ini")
     check(os.path.exists(beside), "the copy kept no settings beside itself")
+    with open(beside, encoding="utf-8") as f:
+        check(f.read() == defaults(portable), "the copy's catalogs are not beside it")
     with open(user_file, encoding="utf-8") as f:
         check(f.read() == stored, "the copy changed the user's settings")
 
 
-def keyboard(install):
-    """By keyboard alone: Return in a path field merges, Return closes the
-    box, and Escape then ends the program at once, the focus being back
-    where it was."""
-    data = os.path.join(os.path.dirname(install.dir), "data")
-    os.makedirs(data)
-    write_catalogs(data, 100)
+def by_keyboard(install, data, env=None, ready=None, stderr=None):
+    """Starts the program on the catalogs in 'data' and presses Return in the
+    first path field; returns the process. 'ready' (the process) says when
+    the dialog takes keys; by default, when its window is up."""
     install.store("".join(f"{key}={stored_form(install.path(data + '/' + name))}\n" for key, name in
                           (("OldPath", "old.po"), ("NewPath", "new.po"), ("SavePath", "out.po"))))
-    proc = subprocess.Popen(install.command(), env=install.env)
-    try:
+    proc = subprocess.Popen(install.command(), env=env or install.env, stderr=stderr)
+    if ready:
+        ready(proc)
+    else:
         disp = display.Display()
         _, win = wait_for_window(disp, lambda name: name == TITLE)
         check(win is not None, f"no window titled {TITLE!r}")
         subprocess.run(["xdotool", "windowfocus", "--sync", str(win.id)], check=True)
-        time.sleep(0.5)  # for the toolkit to put the focus on the first field
-        subprocess.run(["xdotool", "key", "Return"], check=True)
-        wait_for(lambda: os.path.exists(os.path.join(data, "out.po")),
-                 "Return in the path field did not merge", timeout=10)
-        # The box (untitled on GTK) has the focus: Return closes it.
-        time.sleep(1)
-        subprocess.run(["xdotool", "key", "Return"], check=True)
-        time.sleep(1)
-        subprocess.run(["xdotool", "key", "Escape"], check=True)
-        status = proc.wait(timeout=10)
-        check(status == 255, f"exit status {status}")
-    except subprocess.TimeoutExpired:
-        check(False, "Escape after the box did not end the program")
+    time.sleep(0.5)  # for the toolkit to put the focus on the first field
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    return proc
+
+
+def keyboard(install):
+    """By keyboard alone: Return in a path field merges; after the box that
+    follows (closed with Return), or after Cancel (Escape) in the progress
+    window, the focus is back where it was, so Escape ends the program at
+    once."""
+    root = os.path.dirname(install.dir)
+    stalled = os.path.join(root, "stalled")
+    os.makedirs(stalled)
+    with open(os.path.join(stalled, "msgmerge"), "w") as f:
+        f.write("#!/bin/sh\nprintf ..... >&2\nexec sleep 30\n")
+    os.chmod(os.path.join(stalled, "msgmerge"), 0o755)
+
+    for case, env, key in (
+            ("finished", install.env, "Return"),
+            ("failure", install.env, "Return"),
+            ("cancel", dict(install.env, PATH=stalled + ":" + os.environ["PATH"]), "Escape")):
+        data = os.path.join(root, case)
+        os.makedirs(data)
+        write_catalogs(data, 100)
+        if case == "failure":
+            os.remove(os.path.join(data, "old.po"))
+        before = folder_contents(data)
+        proc = by_keyboard(install, data, env)
+        try:
+            disp = display.Display()
+            # The box (untitled on GTK) or the progress window, which has
+            # the focus.
+            name, _ = wait_for_window(disp, lambda n: n != TITLE, timeout=10)
+            check(name is not None, f"{case}: Return in the path field did not merge")
+            time.sleep(0.5)
+            subprocess.run(["xdotool", "key", key], check=True)
+            wait_for(lambda: wait_for_window(disp, lambda n: n != TITLE, 0.1)[0] is None,
+                     f"{case}: {key} did not close {name!r}", timeout=10)
+            time.sleep(0.5)
+            subprocess.run(["xdotool", "key", "Escape"], check=True)
+            status = proc.wait(timeout=10)
+            check(status == 255, f"{case}: exit status {status}")
+        except subprocess.TimeoutExpired:
+            check(False, f"{case}: Escape after {name!r} did not end the program")
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+        after = folder_contents(data)
+        check((after["out.po"] != before["out.po"]) == (case == "finished"),
+              f"{case}: the output is {'un' if case == 'finished' else ''}changed")
+
+
+def on_own_bus():
+    """The accessibility bus, as a desktop session has it (the scenarios that
+    need it run under a session bus of their own, and with the toolkit's
+    bridge to it)."""
+    import pyatspi
+    return pyatspi.Registry.getDesktop(0)
+
+
+def accessible_app(desktop, timeout=30.0):
+    def find():
+        for app in desktop:
+            if app is not None and app.name == "Quillmere" and app.childCount > 0:
+                return app
+        return None
+    return wait_for(find, "the program is not on the accessibility bus", timeout)
+
+
+def accessible_descendants(node):
+    for child in node:
+        if child is not None:
+            yield child
+            yield from accessible_descendants(child)
+
+
+def accessibility(install):
+    """What a screen reader finds: each path field named after the label of
+    its own row (and related to it), each "..." button named for its row."""
+    desktop = on_own_bus()
+    env = dict(install.env)
+    env.pop("NO_AT_BRIDGE", None)
+    proc = subprocess.Popen(install.command(), env=env)
+    try:
+        app = accessible_app(desktop)
+        nodes = list(accessible_descendants(app))
+        roles = [(n.getRoleName(), n.name) for n in nodes]
+        for label, button in (("Old .po file :", "Choose the old catalog"),
+                              ("New .po file :", "Choose the new catalog"),
+                              ("Output .po File:", "Choose the output catalog")):
+            row = roles.index(("label", label))
+            field = nodes[row + 1]
+            check(field.getRoleName() == "text" and field.name == label,
+                  f"the field after {label!r} is {roles[row + 1]}")
+            related = [r.getTarget(0).name for r in field.getRelationSet()
+                       if r.getRelationType().value_nick == "labelled-by"]
+            check(related == [label], f"the field of {label!r} is labelled by {related}")
+            check(roles[row + 2] == ("push button", button),
+                  f"the button of {label!r} is {roles[row + 2]}")
+        check(("push button", "Merge") in roles and ("push button", "Exit") in roles,
+              f"no Merge or Exit button among {roles}")
     finally:
-        if proc.poll() is None:
-            proc.kill()
+        proc.kill()
+        proc.wait()
 
 
-SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable, killed, keyboard)}
+def weston(root, backend):
+    """A Wayland compositor for the program: weston in a window of the X
+    display ("x11"), or one with no keyboard or pointer ("headless").
+    Returns the process and what a program needs to use it."""
+    runtime = os.path.join(root, f"runtime-{backend}")
+    os.makedirs(runtime, mode=0o700)
+    args = ["weston", f"--backend={backend}-backend.so", "--socket=quillmere", "--idle-time=0"]
+    if backend == "x11":
+        args += ["--width=1280", "--height=1024"]
+    with open(os.path.join(root, f"weston-{backend}.log"), "w") as log:
+        proc = subprocess.Popen(args, env=dict(os.environ, XDG_RUNTIME_DIR=runtime),
+                                stdout=log, stderr=subprocess.STDOUT)
+    wait_for(lambda: os.path.exists(os.path.join(runtime, "quillmere")),
+             f"weston ({backend}) did not start", timeout=10)
+    return proc, {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "quillmere",
+                  "GDK_BACKEND": "wayland"}
+
+
+def wayland(install):
+    """Under a Wayland compositor: the dialog's tests pass (it opens wide
+    enough for its paths); the program merges by keyboard and says
+    "Finished" in a box that is the dialog's child (which a compositor
+    centres on it); Escape then ends it with 255. A compositor without
+    input devices gets a message and status 1, not a crash."""
+    root = os.path.dirname(install.dir)
+    desktop = on_own_bus()
+    compositor, wayland_env = weston(root, "x11")
+    try:
+        tests = os.path.join(os.path.dirname(install.source), "QuillmereTests")
+        result = subprocess.run([tests, "--gtest_filter=Dialog.*", "--gtest_brief=1"],
+                                env=dict(os.environ, **wayland_env), cwd=root)
+        check(result.returncode == 0, "the dialog's tests failed under Wayland")
+
+        data = os.path.join(root, "data")
+        os.makedirs(data)
+        write_catalogs(data, 100)
+        before = folder_contents(data)
+        env = dict(install.env, WAYLAND_DEBUG="client", **wayland_env)
+        env.pop("NO_AT_BRIDGE", None)
+        protocol_log = os.path.join(root, "protocol.log")
+
+        def ready(proc):
+            app = accessible_app(desktop)
+            wait_for(lambda: any(n.name == TITLE for n in app), "no dialog on the bus")
+
+        with open(protocol_log, "w") as log:
+            proc = by_keyboard(install, data, env, ready, stderr=log)
+        try:
+            app = accessible_app(desktop)
+            box = wait_for(lambda: [n.name for n in accessible_descendants(app)
+                                    if n.name.startswith("Finished")],
+                           "no box saying Finished", timeout=15)
+            check(folder_contents(data)["out.po"] != before["out.po"], "out.po is unchanged")
+            with open(protocol_log, encoding="utf-8", errors="replace") as f:
+                parents = re.findall(r"xdg_toplevel@\d+\.set_parent\(xdg_toplevel@\d+\)",
+                                     f.read())
+            check(parents, f"the box {box[0]!r} is not the dialog's child")
+            subprocess.run(["xdotool", "key", "Return"], check=True)
+            time.sleep(1)
+            subprocess.run(["xdotool", "key", "Escape"], check=True)
+            status = proc.wait(timeout=10)
+            check(status == 255, f"exit status {status}")
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+    finally:
+        compositor.terminate()
+        compositor.wait()
+
+    compositor, wayland_env = weston(root, "headless")
+    try:
+        env = dict(install.env, **wayland_env)
+        env.pop("DISPLAY", None)
+        result = subprocess.run(install.command(), env=env, capture_output=True, text=True,
+                                timeout=30)
+        check(result.returncode == 1 and "no keyboard or pointer" in result.stderr,
+              f"without input devices: status {result.returncode}, {result.stderr!r}")
+    finally:
+        compositor.terminate()
+        compositor.wait()
+
+
+SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable, killed, keyboard,
+                                      accessibility, wayland)}
+# Run under a session bus of their own.
+BUS_SCENARIOS = ("accessibility", "wayland")
 # Symbolic links and permission bits are the POSIX file system's.
 WINDOWS_SCENARIOS = ("exit_status", "settings", "killed")
 
@@ -596,6 +778,9 @@ def main():
             globals()[scenario](program, sys.argv[3], root)
         print("ok", scenario)
         return
+    if scenario in BUS_SCENARIOS and not os.environ.get("QUILLMERE_OWN_BUS"):
+        os.environ["QUILLMERE_OWN_BUS"] = "1"
+        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
     wine = sys.argv[3] if len(sys.argv) > 3 else None
     with tempfile.TemporaryDirectory(prefix="quillmere-run-") as root:
         install = Install(program, root, wine)

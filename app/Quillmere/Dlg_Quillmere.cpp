@@ -1,6 +1,7 @@
 // The dialog window: construction, layout, the event table, Exit and teardown.
 
 #include "Dlg_Quillmere.h"
+#include "Accessible.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
@@ -11,6 +12,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -106,6 +108,14 @@ void CDlg_Quillmere::CreateControls()
     m_pBtnOK = makeButton("m_pBtnOK", "&Merge", 0);
     m_pBtnCancel = makeButton("m_pBtnCancel", "E&xit", 0);
     m_pBtnOK->SetDefault();
+    // A screen reader would read each "..." as "dot dot dot".
+    for (auto [button, name] : {std::pair(m_pBtnOldFileLoc, "Choose the old catalog"),
+                                std::pair(m_pBtnNewFileLoc, "Choose the new catalog"),
+                                std::pair(m_pBtnSaveFileLoc, "Choose the output catalog")})
+    {
+        SetAccessibleName(button, name);
+        button->SetToolTip(name);
+    }
 
     // A column of three equally tall rows, one control in each.
     auto makeColumn = [&](wxWindow* top, wxWindow* middle, wxWindow* bottom, int ctrlProportion)
@@ -154,6 +164,8 @@ void CDlg_Quillmere::CreateControls()
                            Row{m_pLabelNewFile, m_pTextNewFileLoc, m_pBtnNewFileLoc},
                            Row{m_pLabelSaveFile, m_pTextSaveFileLoc, m_pBtnSaveFileLoc}})
     {
+        // The toolkit relates the field to its label; the name says it too.
+        SetAccessibleName(row.field, row.label->GetLabel());
         row.field->Bind(wxEVT_TEXT, &CDlg_Quillmere::OnPathChanged, this);
         row.field->Bind(wxEVT_SIZE, &CDlg_Quillmere::OnPathFieldSize, this);
         for (wxWindow* window : {row.label, (wxWindow*)row.field, row.button})
@@ -161,13 +173,13 @@ void CDlg_Quillmere::CreateControls()
     }
 }
 
-// Wide enough to show each path whole, but no wider than two thirds of the
+// Wide enough to show each path whole, but no wider than nine tenths of the
 // screen, and never narrower than the framework's default. The columns keep
 // their proportions; the minimum sizes in the sizer make one step inexact,
 // hence a few.
 void CDlg_Quillmere::FitToPaths()
 {
-    const int widest = wxDisplay(this).GetClientArea().GetWidth() * 2 / 3;
+    const int widest = wxDisplay(this).GetClientArea().GetWidth() * 9 / 10;
     for (int step = 0; step < 4; ++step)
     {
         int missing = 0;

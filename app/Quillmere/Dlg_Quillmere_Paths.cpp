@@ -1,5 +1,6 @@
 // The three paths: defaults from the product installation and the program's
-// directory on the first run, the settings file after.
+// directory (or the user's documents) on the first run, the settings file
+// after.
 
 #include "AtomicFile.h"
 #include "Dlg_Quillmere.h"
@@ -129,9 +130,12 @@ void CDlg_Quillmere::SetDefaultPaths()
     GetInstallPath(installPath);
     m_pTextOldFileLoc->SetValue(installPath + kDefaultCatalog);
 
-    const wxString besideProgram = GetAppDir() + kPathSeparator + kDefaultCatalog;
-    m_pTextNewFileLoc->SetValue(besideProgram);
-    m_pTextSaveFileLoc->SetValue(besideProgram);
+    // Beside the program, or, for a program installed where its user may
+    // not write, in the user's documents.
+    const wxString folder = CanWriteIn(GetAppDir()) ? GetAppDir() : GetDocumentsDir();
+    const wxString catalog = folder + kPathSeparator + kDefaultCatalog;
+    m_pTextNewFileLoc->SetValue(catalog);
+    m_pTextSaveFileLoc->SetValue(catalog);
 }
 
 // A missing entry leaves its field empty: the user sees what was stored.

@@ -1,6 +1,7 @@
 // The progress window shown while a long merge runs.
 
 #include "MergeProgress.h"
+#include "Accessible.h"
 #include "ToolRunner.h"
 
 #include <wx/button.h>
@@ -72,6 +73,9 @@ MergeProgress::~MergeProgress()
         m_window->Destroy();
 }
 
+// While msgmerge reads the catalogs it says nothing, and the bar pulses;
+// then it prints its dots as it merges, and the bar follows them; after the
+// last one it writes the merged catalog.
 void MergeProgress::OnTick()
 {
     if (!m_progress.running)
@@ -82,29 +86,43 @@ void MergeProgress::OnTick()
             return;
         Show();
     }
-    if (m_gauge->GetRange() > 1)
-        m_gauge->SetValue(
-            int(std::min<unsigned long long>(m_progress.errorBytes, m_gauge->GetRange())));
-    else
+    const unsigned long long dots = m_progress.errorBytes;
+    const int range = m_gauge->GetRange();
+    if (dots == 0 || range <= 1)
         m_gauge->Pulse();
+    else if (dots < static_cast<unsigned long long>(range))
+        m_gauge->SetValue(int(dots));
+    else if (m_gauge->GetValue() < range)
+    {
+        m_gauge->SetValue(range);
+        Say("Writing the merged catalog to " + wxFileName(m_outPath).GetFullName() + "...");
+    }
+}
+
+// The text labels the bar, for a screen reader too.
+void MergeProgress::Say(const wxString& text)
+{
+    m_text->SetLabel(text);
+    SetAccessibleName(m_gauge, text);
+    m_window->Layout();
 }
 
 void MergeProgress::Show()
 {
     m_window = new wxDialog(m_parent, wxID_ANY, Title, wxDefaultPosition, wxDefaultSize,
                             wxCAPTION | wxCLOSE_BOX);
-    auto* text = new wxStaticText(m_window, wxID_ANY,
-                                  "Merging the translations into " +
-                                      wxFileName(m_outPath).GetFullName() + "...");
+    m_text = new wxStaticText(m_window, wxID_ANY, wxEmptyString);
     m_gauge = new wxGauge(m_window, wxID_ANY, std::max(ExpectedDots(m_newPath), 1),
                           wxDefaultPosition, wxSize(360, -1));
     auto* cancel = new wxButton(m_window, wxID_CANCEL, "Cancel");
 
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(text, 0, wxALL, 10);
+    column->Add(m_text, 0, wxALL, 10);
     column->Add(m_gauge, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
     column->Add(cancel, 0, wxALIGN_RIGHT | wxALL, 10);
-    m_window->SetSizerAndFit(column);
+    m_window->SetSizer(column);
+    Say("Merging the translations into " + wxFileName(m_outPath).GetFullName() + "...");
+    m_window->Fit();
 
     // Cancel, Escape and the close box all stop the merge; the window goes
     // when the merge has ended.
@@ -117,4 +135,7 @@ void MergeProgress::Show()
     m_window->Bind(wxEVT_CLOSE_WINDOW, [stop](wxCloseEvent&) { stop(); });
     m_window->CentreOnParent();
     m_window->Show();
+    // The dialog below is disabled: the keyboard comes here, where Escape
+    // cancels.
+    cancel->SetFocus();
 }

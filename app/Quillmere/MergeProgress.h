@@ -8,11 +8,13 @@
 struct ToolProgress;
 class wxDialog;
 class wxGauge;
+class wxStaticText;
 class wxWindow;
 
 // The progress window of a merge that takes a while. It appears once the
 // merge has run for half a second, so that a quick merge shows none; its bar
-// follows msgmerge's progress dots, and its Cancel button stops the merge.
+// pulses while msgmerge reads, follows its progress dots while it merges,
+// and is full while it writes; its Cancel button stops the merge.
 // It lives as long as the merge, on the event loop that keeps the windows
 // painted.
 //
@@ -32,6 +34,7 @@ public:
 private:
     void OnTick();
     void Show();
+    void Say(const wxString& text);
 
     wxWindow* m_parent;
     ToolProgress& m_progress;
@@ -39,6 +42,7 @@ private:
     wxTimer m_timer;
     wxStopWatch m_clock;
     wxDialog* m_window = nullptr;
+    wxStaticText* m_text = nullptr;
     wxGauge* m_gauge = nullptr;
 };
 

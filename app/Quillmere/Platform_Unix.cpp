@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 #include <wx/wfstream.h>
 
+#include <gdk/gdk.h>
 #include <unistd.h>
 
 // On Linux GetDataDir() names a share directory; the settings live beside the
@@ -27,6 +28,23 @@ wxString GetUserSettingsDir()
     if (!wxGetEnv("XDG_CONFIG_HOME", &base) || !base.StartsWith("/"))
         base = wxGetHomeDir() + "/.config";
     return base + "/Quillmere";
+}
+
+// The framework reads the XDG user-dirs file, and falls back on the home
+// folder when the documents folder is not named there or does not exist.
+wxString GetDocumentsDir()
+{
+    return wxStandardPaths::Get().GetDocumentsDir();
+}
+
+// A Wayland compositor may have no input devices at all (a headless one);
+// the toolkit then crashes as a modal dialog takes the input.
+wxString DisplayProblem()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (display && !gdk_display_get_default_seat(display))
+        return "the display has no keyboard or pointer";
+    return wxString();
 }
 
 bool CanWriteIn(const wxString& dir)

@@ -16,6 +16,16 @@ wxString GetUserSettingsDir()
     return wxStandardPaths::Get().GetUserConfigDir() + "\\Quillmere";
 }
 
+wxString GetDocumentsDir()
+{
+    return wxStandardPaths::Get().GetDocumentsDir();
+}
+
+wxString DisplayProblem()
+{
+    return wxString();
+}
+
 // Only trying tells: the folder's access rules, not its attributes, decide.
 bool CanWriteIn(const wxString& dir)
 {

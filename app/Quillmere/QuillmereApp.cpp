@@ -1,7 +1,11 @@
 #include "QuillmereApp.h"
 #include "Dlg_Quillmere.h"
+#include "Platform.h"
 
 #include <wx/uilocale.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 IMPLEMENT_APP(CQuillmereApp)
 
@@ -14,6 +18,15 @@ bool CQuillmereApp::OnInit()
 {
     // Numbers in the user's own format ("2,247" or "2.247").
     wxUILocale::UseDefault();
+    // Without a window there is no one to tell but the terminal, and a
+    // status that says it went wrong.
+    const wxString problem = DisplayProblem();
+    if (!problem.empty())
+    {
+        std::fprintf(stderr, "Quillmere cannot show its window: %s.\n",
+                     static_cast<const char*>(problem.utf8_str()));
+        std::exit(EXIT_FAILURE);
+    }
     {
         CDlg_Quillmere dlg;
         dlg.ShowModal();
