@@ -149,7 +149,7 @@ TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
          {
              WriteFile(d / "latin1.po", "msgid \"\"\nmsgstr \"\"\n"
                                         "\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
-                                        "msgid \"Open\"\nmsgstr \"\xD6ffnen\"\n");
+                                        "msgid \"Open\"\nmsgstr \"\xD6" "ffnen\"\n");
              return nullptr;
          },
          "latin1.po", "new.po", "out.po",
