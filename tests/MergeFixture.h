@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/filefn.h>
+#include <wx/gauge.h>
+#include <wx/intl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <memory>
@@ -186,9 +189,29 @@ private:
 inline wxWindow* ProgressWindow()
 {
     for (wxWindow* window : wxTopLevelWindows)
-        if (window->IsShown() && window->GetLabel() == MergeProgress::Title)
+        if (window->IsShown() && window->GetLabel() == wxGetTranslation(MergeProgress::Title))
             return window;
     return nullptr;
+}
+
+// What a progress window says, and where its bar is.
+struct ProgressShown
+{
+    wxString said;
+    int value = 0, range = 0;
+};
+
+inline ProgressShown ReadProgress(wxWindow* progress)
+{
+    ProgressShown shown;
+    for (wxWindow* child : progress->GetChildren())
+    {
+        if (auto* gauge = dynamic_cast<wxGauge*>(child))
+            shown.value = gauge->GetValue(), shown.range = gauge->GetRange();
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
+            shown.said = text->GetLabel();
+    }
+    return shown;
 }
 
 #endif

@@ -149,7 +149,8 @@ TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
          {
              WriteFile(d / "latin1.po", "msgid \"\"\nmsgstr \"\"\n"
                                         "\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
-                                        "msgid \"Open\"\nmsgstr \"\xD6" "ffnen\"\n");
+                                        "msgid \"Open\"\nmsgstr \"\xD6"
+                                        "ffnen\"\n");
              return nullptr;
          },
          "latin1.po", "new.po", "out.po",
@@ -284,13 +285,8 @@ TEST_F(MergeTest, ALongMergeShowsProgressAndCancelChangesNothing)
                        return;
                    if (shownAt < 0)
                        shownAt = clock.Time();
-                   for (wxWindow* child : progress->GetChildren())
-                   {
-                       if (auto* gauge = dynamic_cast<wxGauge*>(child))
-                           range = gauge->GetRange(), value = gauge->GetValue();
-                       if (auto* text = dynamic_cast<wxStaticText*>(child))
-                           said = text->GetLabel();
-                   }
+                   const ProgressShown shown = ReadProgress(progress);
+                   range = shown.range, value = shown.value, said = shown.said;
                    // Once the bar has moved, as the user would.
                    if (value > 0)
                        PressButton(

@@ -191,15 +191,10 @@ TEST_F(MergeTest, TheProgressWindowSaysWhatTheMergeIsDoing)
                    wxWindow* progress = ProgressWindow();
                    if (!progress)
                        return;
-                   wxString said;
-                   int value = 0;
-                   for (wxWindow* child : progress->GetChildren())
-                   {
-                       if (auto* gauge = dynamic_cast<wxGauge*>(child))
-                           value = gauge->GetValue(), range = gauge->GetRange();
-                       if (auto* text = dynamic_cast<wxStaticText*>(child))
-                           said = text->GetLabel();
-                   }
+                   const ProgressShown shown = ReadProgress(progress);
+                   const wxString& said = shown.said;
+                   const int value = shown.value;
+                   range = shown.range;
                    if (seen.empty() || seen.back() != std::pair(said, value))
                        seen.emplace_back(said, value);
                    if (said.StartsWith("Writing"))
