@@ -354,8 +354,9 @@ def unlock(path, immutable):
 def installed(deb, root):
     """The packaged program, unpacked where its user may not write: the
     settings go to the user's own folder, with no error, and the new and
-    output catalogs default to the user's documents; a copy of it in a folder
-    the user may write keeps its settings and catalogs beside itself."""
+    output catalogs default to the user's documents, and in a German session
+    it reads German; a copy of it in a folder the user may write keeps its
+    settings and catalogs beside itself."""
     tree = os.path.join(root, "tree")
     subprocess.run(["dpkg-deb", "-x", deb, tree], check=True)
     program = os.path.join(tree, "usr/bin/quillmere")
@@ -385,15 +386,15 @@ def installed(deb, root):
         subprocess.run(["chmod", "-R", "a-w", tree], check=True)
         env["XAUTHORITY"] = os.environ.get("XAUTHORITY", "")
 
-    def run(exe):
-        proc = subprocess.Popen([*user, exe], env=env)
+    def run(exe, title=TITLE, extra_env=None):
+        proc = subprocess.Popen([*user, exe], env=dict(env, **(extra_env or {})))
         try:
             disp = display.Display()
-            _, win = wait_for_window(disp, lambda name: name == TITLE)
-            check(win is not None, f"no window titled {TITLE!r}")
+            _, win = wait_for_window(disp, lambda name: name == title)
+            check(win is not None, f"no window titled {title!r}")
             close_box(disp, win)
             # An error box would be the only other window.
-            name, _ = wait_for_window(disp, lambda n: n != TITLE, timeout=1.5)
+            name, _ = wait_for_window(disp, lambda n: n != title, timeout=1.5)
             check(name is None, f"a window {name!r} appeared on closing")
             return proc.wait(timeout=30)
         finally:
@@ -414,6 +415,14 @@ def installed(deb, root):
     check(stored == defaults(documents), f"the user's settings hold\n{stored}")
     check(sorted(os.listdir(os.path.dirname(program))) == bin_before,
           "something was written beside the installed program")
+
+    # The package's German catalog, found from the program's own place.
+    locales = os.path.join(root, "locales")
+    os.makedirs(locales)
+    subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
+                   check=True)
+    status = run(program, "Po-Datei zusammenführen", {"LOCPATH": locales, "LC_ALL": "de_DE.UTF-8"})
+    check(status == 255, f"exit status {status} in German")
 
     portable = os.path.join(home, "portable")
     os.makedirs(portable)
@@ -712,7 +721,7 @@ def windows_zip(archive, wine, root):
 def windows_installer(setup, wine, root):
     """The Windows installer, in a fresh Wine prefix: installs silently with
     its files, shortcut and Apps & Features entry; the installed program, in a
-    folder its user may not write, merges through the msgmerge.exe it brought
+    folder its user may not write, reads German for a German user, merges through the msgmerge.exe it brought
     to an output identical to Linux's and keeps its settings in the user's
     folder; the silent uninstaller leaves nothing but those settings."""
     env = wine_env(root)
@@ -724,10 +733,14 @@ def windows_installer(setup, wine, root):
     shortcut = os.path.join(drive_c, "ProgramData", "Microsoft", "Windows", "Start Menu",
                             "Programs", "Quillmere.lnk")
     files = ["COPYING.txt", "NOTICE.txt", "Quillmere.exe", "README.txt", "THIRD-PARTY.txt",
-             "Uninstall.exe", "build-msgmerge.sh", "msgmerge.exe"]
+             "Uninstall.exe", "build-msgmerge.sh", "locale", "msgmerge.exe"]
+    catalogs = {lang: ["quillmere.mo", "wxstd-3.2.mo"] for lang in ("de", "fr")}
 
     check(wine_run(setup, "/S").returncode == 0, "the silent install failed")
     check(sorted(os.listdir(folder)) == files, f"installed: {sorted(os.listdir(folder))}")
+    installed_catalogs = {lang: sorted(os.listdir(os.path.join(folder, "locale", lang)))
+                          for lang in os.listdir(os.path.join(folder, "locale"))}
+    check(installed_catalogs == catalogs, f"installed catalogs: {installed_catalogs}")
     check(os.path.exists(shortcut), "no Start menu shortcut")
     entry = wine_run("reg", "query", UNINSTALL_KEY).stdout
     for value in ("DisplayName    REG_SZ    Quillmere", "Publisher", "DisplayIcon",
@@ -747,6 +760,18 @@ def windows_installer(setup, wine, root):
         close_box(disp, win)
         proc.wait(timeout=30)
         check(os.path.exists(settings), f"no settings in {settings}")
+
+        # A user whose Windows speaks German reads German.
+        locales = os.path.join(root, "locales")
+        os.makedirs(locales)
+        subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8",
+                        os.path.join(locales, "de_DE.UTF-8")], check=True)
+        german = "Po-Datei zusammenführen"
+        proc = subprocess.Popen(program, env=dict(env, LOCPATH=locales, LC_ALL="de_DE.UTF-8"))
+        _, win = wait_for_window(disp, lambda name: name == german)
+        check(win is not None, f"no window titled {german!r}")
+        close_box(disp, win)
+        proc.wait(timeout=30)
 
         merge_on_windows(program, env, settings, data, reference)
         check(sorted(os.listdir(folder)) == files, "the program wrote into its folder")

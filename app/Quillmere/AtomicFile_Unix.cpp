@@ -2,6 +2,8 @@
 #include "Platform.h"
 #include "WaitReady_Unix.h"
 
+#include <wx/intl.h>
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -270,7 +272,7 @@ bool AtomicFile::WriteIntoTarget(wxString& reason, const std::function<bool()>& 
     {
         if (errno == ENXIO && S_ISFIFO(m_targetMode))
         {
-            reason = "no program is reading from this named pipe (FIFO)";
+            reason = _("no program is reading from this named pipe (FIFO)");
             return false;
         }
         return Fail(errno, reason);

@@ -4,6 +4,7 @@
 
 #include "CatalogCounter.h"
 
+#include <wx/intl.h>
 #include <wx/numformatter.h>
 
 #include <cstring>
@@ -197,7 +198,15 @@ void CatalogCounter::EndEntry()
 
 wxString CatalogCounts::Summary() const
 {
-    return Number(messages) + (messages == 1 ? " message: " : " messages: ") + Number(translated) +
-           " translated, " + Number(untranslated) + " untranslated, " + Number(fuzzy) + " fuzzy. " +
-           Number(obsolete) + (obsolete == 1 ? " obsolete entry kept." : " obsolete entries kept.");
+    // TRANSLATORS: the three parts of the line after "Finished", as in "2,247
+    // messages: 1,412 translated, 835 untranslated, 0 fuzzy. 412 obsolete
+    // entries kept."; each %s is a number.
+    return wxString::Format(wxPLURAL("%s message:", "%s messages:", messages), Number(messages)) +
+           " " +
+           wxString::Format(_("%s translated, %s untranslated, %s fuzzy."), Number(translated),
+                            Number(untranslated), Number(fuzzy)) +
+           " " +
+           wxString::Format(
+               wxPLURAL("%s obsolete entry kept.", "%s obsolete entries kept.", obsolete),
+               Number(obsolete));
 }

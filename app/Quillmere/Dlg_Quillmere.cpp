@@ -3,6 +3,7 @@
 #include "Dlg_Quillmere.h"
 #include "Accessible.h"
 
+#include <wx/intl.h>
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/dnd.h>
@@ -55,7 +56,7 @@ CDlg_Quillmere::CDlg_Quillmere()
       m_pBtnOldFileLoc(nullptr), m_pBtnNewFileLoc(nullptr), m_pBtnSaveFileLoc(nullptr),
       m_pBtnOK(nullptr), m_pBtnCancel(nullptr), m_pConfig(nullptr)
 {
-    Create(nullptr, wxID_ANY, "Merge Po file", wxDefaultPosition, wxDefaultSize,
+    Create(nullptr, wxID_ANY, _("Merge Po file"), wxDefaultPosition, wxDefaultSize,
            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog");
     CreateControls();
     InitPathSettings();
@@ -95,23 +96,26 @@ void CDlg_Quillmere::CreateControls()
     // Creation order is the Tab order: along each row, then Merge and Exit.
     // A label is created just before its field, so that the toolkit names
     // the field after it for screen readers.
-    m_pLabelOldFile = makeLabel("Old .po file :");
+    m_pLabelOldFile = makeLabel(_("Old .po file :"));
     m_pTextOldFileLoc = makeField();
     m_pBtnOldFileLoc = makeButton("m_pBtnOldFileLoc", "...", wxBU_EXACTFIT);
-    m_pLabelNewFile = makeLabel("New .po file :");
+    m_pLabelNewFile = makeLabel(_("New .po file :"));
     m_pTextNewFileLoc = makeField();
     m_pBtnNewFileLoc = makeButton("m_pBtnNewFileLoc", "...", wxBU_EXACTFIT);
-    m_pLabelSaveFile = makeLabel("Output .po File:");
+    m_pLabelSaveFile = makeLabel(_("Output .po File:"));
     m_pTextSaveFileLoc = makeField();
     m_pBtnSaveFileLoc = makeButton("m_pBtnSaveFileLoc", "...", wxBU_EXACTFIT);
     // Alt+M and Alt+X; Return merges.
-    m_pBtnOK = makeButton("m_pBtnOK", "&Merge", 0);
-    m_pBtnCancel = makeButton("m_pBtnCancel", "E&xit", 0);
+    // TRANSLATORS: "&" marks the letter that Alt presses the button with.
+    m_pBtnOK = makeButton("m_pBtnOK", _("&Merge"), 0);
+    m_pBtnCancel = makeButton("m_pBtnCancel", _("E&xit"), 0);
     m_pBtnOK->SetDefault();
     // A screen reader would read each "..." as "dot dot dot".
-    for (auto [button, name] : {std::pair(m_pBtnOldFileLoc, "Choose the old catalog"),
-                                std::pair(m_pBtnNewFileLoc, "Choose the new catalog"),
-                                std::pair(m_pBtnSaveFileLoc, "Choose the output catalog")})
+    // TRANSLATORS: the "..." buttons, as a screen reader reads them and as
+    // their tooltips say.
+    for (auto [button, name] : {std::pair(m_pBtnOldFileLoc, _("Choose the old catalog")),
+                                std::pair(m_pBtnNewFileLoc, _("Choose the new catalog")),
+                                std::pair(m_pBtnSaveFileLoc, _("Choose the output catalog"))})
     {
         SetAccessibleName(button, name);
         button->SetToolTip(name);

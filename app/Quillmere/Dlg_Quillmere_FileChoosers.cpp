@@ -5,6 +5,7 @@
 #include "Platform.h"
 
 #include <wx/filedlg.h>
+#include <wx/intl.h>
 #include <wx/textctrl.h>
 
 namespace
@@ -12,20 +13,28 @@ namespace
 // GTK takes the space before "*.po" as part of the pattern, and then neither
 // filters nor names the filter; the pattern therefore starts right after '|'.
 // Every chooser also offers all files.
-const wxString kCatalogWildcard = wxString("Po files(*.po) |*.po|") + wxALL_FILES;
+wxString CatalogWildcard()
+{
+    // TRANSLATORS: a file chooser's filter.
+    return _("Po files(*.po)") + " |*.po|" + wxGetTranslation(wxALL_FILES);
+}
+
 // The new catalog is most often a template (.pot).
-const wxString kNewCatalogWildcard =
-    wxString("Po and template files (*.po;*.pot)|*.po;*.pot|Po files(*.po) |*.po|") + wxALL_FILES;
+wxString NewCatalogWildcard()
+{
+    // TRANSLATORS: a file chooser's filter.
+    return _("Po and template files (*.po;*.pot)") + "|*.po;*.pot|" + CatalogWildcard();
+}
 } // namespace
 
 void CDlg_Quillmere::OnBtnOldFileLoc(wxCommandEvent& WXUNUSED(event))
 {
-    ChooseCatalog(m_pTextOldFileLoc, "Select the old po file", kCatalogWildcard);
+    ChooseCatalog(m_pTextOldFileLoc, _("Select the old po file"), CatalogWildcard());
 }
 
 void CDlg_Quillmere::OnBtnNewFileLoc(wxCommandEvent& WXUNUSED(event))
 {
-    ChooseCatalog(m_pTextNewFileLoc, "Select the new po file", kNewCatalogWildcard);
+    ChooseCatalog(m_pTextNewFileLoc, _("Select the new po file"), NewCatalogWildcard());
 }
 
 // The output chooser does not look at the field: the output is usually a
@@ -33,7 +42,7 @@ void CDlg_Quillmere::OnBtnNewFileLoc(wxCommandEvent& WXUNUSED(event))
 void CDlg_Quillmere::OnBtnSaveFileLoc(wxCommandEvent& WXUNUSED(event))
 {
     wxFileDialog dlg(this);
-    dlg.SetWildcard(kCatalogWildcard);
+    dlg.SetWildcard(CatalogWildcard());
     if (dlg.ShowModal() == wxID_OK)
         m_pTextSaveFileLoc->SetValue(dlg.GetPath());
 }

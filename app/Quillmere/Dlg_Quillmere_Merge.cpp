@@ -6,6 +6,7 @@
 #include "ToolRunner.h"
 
 #include <wx/button.h>
+#include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
@@ -26,12 +27,15 @@ bool CDlg_Quillmere::DoMerge()
     switch (result.outcome)
     {
     case MergeResult::Merged:
-        wxMessageBox("Finished\n\n" + result.counts.Summary(), "Message",
+        // TRANSLATORS: the box after a merge; the next line says what the
+        // output holds.
+        wxMessageBox(_("Finished") + "\n\n" + result.counts.Summary(), _("Message"),
                      wxOK | wxCENTRE | wxICON_INFORMATION, this);
         return true;
     case MergeResult::Failed:
-        wxMessageBox("Merge failed, please check your file path and content.\n\n" + result.reason,
-                     "Message", wxOK | wxCENTRE | wxICON_ERROR, this);
+        wxMessageBox(_("Merge failed, please check your file path and content.") + "\n\n" +
+                         result.reason,
+                     _("Message"), wxOK | wxCENTRE | wxICON_ERROR, this);
         return false;
     case MergeResult::Cancelled:
         break;

@@ -10,6 +10,7 @@
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/textctrl.h>
@@ -94,7 +95,8 @@ public:
         if (file.Create(m_path, why) &&
             file.Write(buffer.GetBufferStart(), buffer.GetIntPosition(), why) && file.Commit(why))
             return true;
-        wxLogError("The paths could not be saved in \"%s\": %s.", m_path, why);
+        // TRANSLATORS: the settings file's path, then the system's reason.
+        wxLogError(_("The paths could not be saved in \"%s\": %s."), m_path, why);
         return false;
     }
 

@@ -9,6 +9,7 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/gauge.h>
+#include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -56,7 +57,8 @@ int ExpectedDots(const wxString& newPath)
 }
 } // namespace
 
-const char* const MergeProgress::Title = "Merging";
+// TRANSLATORS: the progress window's title.
+const char* const MergeProgress::Title = wxTRANSLATE("Merging");
 
 MergeProgress::MergeProgress(wxWindow* parent, ToolProgress& progress, const wxString& newPath,
                              const wxString& outPath)
@@ -95,7 +97,9 @@ void MergeProgress::OnTick()
     else if (m_gauge->GetValue() < range)
     {
         m_gauge->SetValue(range);
-        Say("Writing the merged catalog to " + wxFileName(m_outPath).GetFullName() + "...");
+        // TRANSLATORS: %s is the output file's name.
+        Say(wxString::Format(_("Writing the merged catalog to %s..."),
+                             wxFileName(m_outPath).GetFullName()));
     }
 }
 
@@ -109,19 +113,21 @@ void MergeProgress::Say(const wxString& text)
 
 void MergeProgress::Show()
 {
-    m_window = new wxDialog(m_parent, wxID_ANY, Title, wxDefaultPosition, wxDefaultSize,
-                            wxCAPTION | wxCLOSE_BOX);
+    m_window = new wxDialog(m_parent, wxID_ANY, wxGetTranslation(Title), wxDefaultPosition,
+                            wxDefaultSize, wxCAPTION | wxCLOSE_BOX);
     m_text = new wxStaticText(m_window, wxID_ANY, wxEmptyString);
     m_gauge = new wxGauge(m_window, wxID_ANY, std::max(ExpectedDots(m_newPath), 1),
                           wxDefaultPosition, wxSize(360, -1));
-    auto* cancel = new wxButton(m_window, wxID_CANCEL, "Cancel");
+    auto* cancel = new wxButton(m_window, wxID_CANCEL, _("Cancel"));
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(m_text, 0, wxALL, 10);
     column->Add(m_gauge, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
     column->Add(cancel, 0, wxALIGN_RIGHT | wxALL, 10);
     m_window->SetSizer(column);
-    Say("Merging the translations into " + wxFileName(m_outPath).GetFullName() + "...");
+    // TRANSLATORS: %s is the output file's name.
+    Say(wxString::Format(_("Merging the translations into %s..."),
+                         wxFileName(m_outPath).GetFullName()));
     m_window->Fit();
 
     // Cancel, Escape and the close box all stop the merge; the window goes

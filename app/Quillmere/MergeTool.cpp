@@ -3,6 +3,7 @@
 #include "Platform.h"
 #include "ToolRunner.h"
 
+#include <wx/intl.h>
 #include <wx/utils.h>
 
 namespace
@@ -19,7 +20,8 @@ MergeResult Cancelled()
 
 wxString OutputError(const wxString& outPath, const wxString& why)
 {
-    return wxString::Format("The output file \"%s\" could not be written: %s.", outPath, why);
+    // TRANSLATORS: the output's path, then the system's reason.
+    return wxString::Format(_("The output file \"%s\" could not be written: %s."), outPath, why);
 }
 
 // A msgmerge built without iconv (as the Windows one that comes with this
@@ -36,12 +38,14 @@ wxString CharsetAdvice(const wxString& errors)
             charset = errors.AfterFirst('"').BeforeFirst('"');
             break;
         }
+    // TRANSLATORS: %s is a charset's name, such as ISO-8859-1.
     return wxString::Format(
-        "A catalog is written in the charset \"%s\", which this msgmerge cannot convert: it "
-        "was built without charset conversion (iconv). Convert the catalog to UTF-8 first (for "
-        "example with msgconv --to-code=UTF-8), or use a msgmerge.exe built with iconv "
-        "support.\n\n",
-        charset);
+               _("A catalog is written in the charset \"%s\", which this msgmerge cannot "
+                 "convert: it was built without charset conversion (iconv). Convert the catalog "
+                 "to UTF-8 first (for example with msgconv --to-code=UTF-8), or use a "
+                 "msgmerge.exe built with iconv support."),
+               charset) +
+           "\n\n";
 }
 
 // Why a run of msgmerge that did not succeed failed, in the user's terms.
@@ -51,19 +55,21 @@ wxString WhyToolFailed(ToolRun& run, const wxString& outPath)
     {
     case ToolRun::NotStarted:
         if (run.notFound)
-            return "msgmerge could not be found. Please install GNU gettext and make sure "
-                   "msgmerge is on the search path (PATH).";
-        return "msgmerge could not be started: " +
-               (run.abnormal.empty() ? SystemErrorText(run.code) : run.abnormal) + ".";
+            return _("msgmerge could not be found. Please install GNU gettext and make sure "
+                     "msgmerge is on the search path (PATH).");
+        // TRANSLATORS: %s is the system's reason.
+        return wxString::Format(_("msgmerge could not be started: %s."),
+                                run.abnormal.empty() ? SystemErrorText(run.code) : run.abnormal);
     case ToolRun::Abnormal:
-        return "msgmerge was " + run.abnormal + ".";
+        // TRANSLATORS: %s says how, as in "stopped by signal 9 (Killed)".
+        return wxString::Format(_("msgmerge was %s."), run.abnormal);
     case ToolRun::OutputLost:
         return OutputError(outPath, run.abnormal);
     default:
         break;
     }
     const wxString errors = run.errors.ForUser();
-    return errors.empty() ? wxString::Format("msgmerge ended with exit status %d.", run.code)
+    return errors.empty() ? wxString::Format(_("msgmerge ended with exit status %d."), run.code)
                           : CharsetAdvice(errors) + errors;
 }
 
@@ -130,7 +136,7 @@ MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const 
                         ToolProgress& progress)
 {
     if (outPath.empty())
-        return Failure("No output file is chosen.");
+        return Failure(_("No output file is chosen."));
 
     // Closed to input until the output is in place, painted all along.
     wxWindowDisabler noInput;

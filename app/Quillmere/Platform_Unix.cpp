@@ -3,6 +3,7 @@
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
@@ -43,7 +44,7 @@ wxString DisplayProblem()
 {
     GdkDisplay* display = gdk_display_get_default();
     if (display && !gdk_display_get_default_seat(display))
-        return "the display has no keyboard or pointer";
+        return _("the display has no keyboard or pointer");
     return wxString();
 }
 
@@ -88,6 +89,7 @@ bool InstallRecord::ReadInstallPath(wxString& dir) const
                 return true;
         }
     }
-    wxLogError("Can't read value of '%s'", m_location + ": INSTALL_PATH");
+    // The framework's own words on Windows, so its translation too.
+    wxLogError(wxGetTranslation("Can't read value of '%s'"), m_location + ": INSTALL_PATH");
     return false;
 }

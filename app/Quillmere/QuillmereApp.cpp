@@ -1,7 +1,9 @@
 #include "QuillmereApp.h"
 #include "Dlg_Quillmere.h"
 #include "Platform.h"
+#include "Translations.h"
 
+#include <wx/intl.h>
 #include <wx/uilocale.h>
 
 #include <cstdio>
@@ -18,13 +20,17 @@ bool CQuillmereApp::OnInit()
 {
     // Numbers in the user's own format ("2,247" or "2.247").
     wxUILocale::UseDefault();
+    UseUserLanguage();
     // Without a window there is no one to tell but the terminal, and a
     // status that says it went wrong.
     const wxString problem = DisplayProblem();
     if (!problem.empty())
     {
-        std::fprintf(stderr, "Quillmere cannot show its window: %s.\n",
-                     static_cast<const char*>(problem.utf8_str()));
+        // TRANSLATORS: %s says why, as in "the display has no keyboard or
+        // pointer".
+        std::fputs(wxString::Format(_("Quillmere cannot show its window: %s."), problem).utf8_str(),
+                   stderr);
+        std::fputs("\n", stderr);
         std::exit(EXIT_FAILURE);
     }
     {

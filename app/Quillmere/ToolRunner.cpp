@@ -2,6 +2,8 @@
 
 #include "ToolRunner.h"
 
+#include <wx/intl.h>
+
 namespace
 {
 const size_t kFirstLines = 12;
@@ -44,7 +46,10 @@ wxString ToolErrors::ForUser()
     for (const std::string& line : m_first)
         shown << wxString::FromUTF8Unchecked(line) << '\n';
     if (m_more)
-        shown << wxString::Format("(%zu more lines)\n", m_more);
+        // TRANSLATORS: how many of msgmerge's lines are not shown. (The
+        // English words are the same for one line.)
+        shown << wxString::Format(wxPLURAL("(%zu more lines)", "(%zu more lines)", m_more), m_more)
+              << "\n";
     if (!m_last.empty())
         shown << wxString::FromUTF8Unchecked(m_last);
     return shown.Trim();

@@ -9,6 +9,8 @@
 #include "ToolRunner.h"
 #include "WaitReady_Unix.h"
 
+#include <wx/intl.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -95,7 +97,9 @@ wxString StartError(const std::string& program, int code)
                 from == std::string::npos
                     ? ""
                     : line.substr(from, line.find_first_of(" \t", from) - from);
-            why = wxString::Format("its interpreter \"%s\" was not found",
+            // TRANSLATORS: %s is a program's path; follows "msgmerge could
+            // not be started: <path>:".
+            why = wxString::Format(_("its interpreter \"%s\" was not found"),
                                    wxString(interpreter.c_str(), wxConvFile));
         }
     }
@@ -261,7 +265,8 @@ void Spawn(const std::vector<std::string>& args, ToolSink& sink, int errFd, Tool
     else if (WIFSIGNALED(status))
     {
         run.outcome = ToolRun::Abnormal;
-        run.abnormal = wxString::Format("stopped by signal %d (%s)", WTERMSIG(status),
+        // TRANSLATORS: follows "msgmerge was"; the signal's number and name.
+        run.abnormal = wxString::Format(_("stopped by signal %d (%s)"), WTERMSIG(status),
                                         strsignal(WTERMSIG(status)));
     }
     else

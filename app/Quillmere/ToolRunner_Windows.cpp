@@ -10,6 +10,7 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/intl.h>
 
 #include <functional>
 #include <vector>
@@ -269,7 +270,8 @@ ToolRun RunTool(const wxString& program, const std::vector<wxString>& args, Tool
         else if (status >= 0xC0000000)
         {
             run.outcome = ToolRun::Abnormal;
-            run.abnormal = wxString::Format("stopped by exception 0x%08lX", status);
+            // TRANSLATORS: follows "msgmerge was"; a Windows exception code.
+            run.abnormal = wxString::Format(_("stopped by exception 0x%08lX"), status);
         }
         else
         {

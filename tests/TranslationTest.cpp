@@ -1,0 +1,198 @@
+// The program's texts in the user's language, where it has a catalog for it;
+// English, byte for byte, everywhere else.
+
+#include "CatalogCounter.h"
+#include "Dlg_Quillmere.h"
+#include "TestSupport.h"
+#include "Translations.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+#include <wx/translation.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uilocale.h>
+
+#include <cstdlib>
+
+namespace
+{
+struct Language
+{
+    const char* locale;
+    const char* title;
+    const char* labels[3];
+    const char* merge;
+    const char* exit;
+    const char* failure; // with no output chosen
+    const char* summary; // of kCounts
+};
+
+const CatalogCounts kCounts{2247, 1412, 835, 0, 1};
+
+const Language kEnglish = {
+    "C",
+    "Merge Po file",
+    {"Old .po file :", "New .po file :", "Output .po File:"},
+    "&Merge",
+    "E&xit",
+    "Merge failed, please check your file path and content.\n\nNo output file is chosen.",
+    "2247 messages: 1412 translated, 835 untranslated, 0 fuzzy. 1 obsolete entry kept.",
+};
+
+const Language kGerman = {
+    "de_DE.UTF-8",
+    "Po-Datei zusammenführen",
+    {"Alte .po-Datei:", "Neue .po-Datei:", "Ausgabe-.po-Datei:"},
+    "&Zusammenführen",
+    "&Beenden",
+    "Zusammenführen fehlgeschlagen, bitte prüfen Sie Dateipfad und Inhalt.\n\n"
+    "Es ist keine Ausgabedatei gewählt.",
+    "2.247 Meldungen: 1.412 übersetzt, 835 unübersetzt, 0 ungenau. 1 veralteter Eintrag "
+    "behalten.",
+};
+
+// The tests' program dir is a fresh one (TestAppDir()); the catalogs are where
+// the build put them, beside the real test program.
+void UseLanguageWithTheBuildsCatalogs()
+{
+    const wxString real = wxStandardPaths::Get().wxStandardPaths::GetExecutablePath();
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxFileName(real).GetPath() + "/locale");
+    UseUserLanguage();
+}
+
+#ifndef __WINDOWS__
+// A locale of our own, in 'dir' (for LOCPATH): the system may have none.
+void MakeLocale(const TempDir& dir, const std::string& name)
+{
+    if (name == "C" || wxFileExists(dir / name + "/LC_CTYPE"))
+        return;
+    const std::string command =
+        "localedef -i " + name.substr(0, name.find('.')) + " -f UTF-8 '" + (dir / name) + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+#endif
+
+// The dialog, a failure box and the summary line, read in the language the
+// program chose for itself.
+void ExpectTexts(const Language& expected)
+{
+    CDlg_Quillmere dlg;
+    EXPECT_EQ(dlg.GetTitle(), wxString::FromUTF8(expected.title));
+    const wxStaticText* labels[] = {dlg.m_pLabelOldFile, dlg.m_pLabelNewFile, dlg.m_pLabelSaveFile};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(labels[i]->GetLabel(), wxString::FromUTF8(expected.labels[i]));
+    EXPECT_EQ(dlg.m_pBtnOK->GetLabel(), wxString::FromUTF8(expected.merge));
+    EXPECT_EQ(dlg.m_pBtnCancel->GetLabel(), wxString::FromUTF8(expected.exit));
+
+    dlg.m_pTextSaveFileLoc->SetValue("");
+    BoxRecorder boxes;
+    dlg.DoMerge();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].message, wxString::FromUTF8(expected.failure));
+
+    EXPECT_EQ(kCounts.Summary(), wxString::FromUTF8(expected.summary));
+}
+} // namespace
+
+#ifndef __WINDOWS__
+TEST(Translations, EachLocaleReadsInItsLanguage)
+{
+    const Language kFrench = {
+        "fr_FR.UTF-8",
+        "Fusionner un fichier Po",
+        {"Ancien fichier .po\u00a0:", "Nouveau fichier .po\u00a0:", "Fichier .po de sortie\u00a0:"},
+        "&Fusionner",
+        "&Quitter",
+        "La fusion a échoué, veuillez vérifier le chemin et le contenu des fichiers.\n\n"
+        "Aucun fichier de sortie n'est choisi.",
+        "2\u202f247 messages\u00a0: 1\u202f412 traduits, 835 non traduits, 0 approximatifs. "
+        "1 entrée obsolète conservée.",
+    };
+    // A language the program has no catalog for: English, as in C.
+    Language spanish = kEnglish;
+    spanish.locale = "es_ES.UTF-8";
+    spanish.summary =
+        "2.247 messages: 1.412 translated, 835 untranslated, 0 fuzzy. 1 obsolete entry kept.";
+
+    TempDir locales;
+    const ScopedEnv path("LOCPATH", locales.Path());
+    const ScopedEnv language("LANGUAGE", "");
+    for (const Language& row : {kEnglish, kGerman, kFrench, spanish})
+    {
+        SCOPED_TRACE(row.locale);
+        const std::string name = row.locale;
+        MakeLocale(locales, name);
+        const ScopedEnv all("LC_ALL", name);
+        ASSERT_TRUE(wxUILocale::UseLocaleName(name));
+        UseLanguageWithTheBuildsCatalogs();
+        ExpectTexts(row);
+    }
+    wxUILocale::UseLocaleName("C");
+    const ScopedEnv all("LC_ALL", "C");
+    UseLanguageWithTheBuildsCatalogs();
+}
+
+// One message, one obsolete entry, or several: German has two forms, and
+// French counts 0 as one.
+TEST(Translations, PluralFormsFollowTheCount)
+{
+    TempDir locales;
+    const ScopedEnv path("LOCPATH", locales.Path());
+    const ScopedEnv language("LANGUAGE", "");
+    struct Case
+    {
+        const char* locale;
+        CatalogCounts counts;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8",
+         {1, 1, 0, 0, 0},
+         "1 Meldung: 1 übersetzt, 0 unübersetzt, 0 ungenau. 0 veraltete Einträge behalten."},
+        {"de_DE.UTF-8",
+         {3, 1, 1, 1, 2},
+         "3 Meldungen: 1 übersetzt, 1 unübersetzt, 1 ungenau. 2 veraltete Einträge behalten."},
+        {"fr_FR.UTF-8",
+         {1, 0, 1, 0, 0},
+         "1 message\u00a0: 0 traduits, 1 non traduits, 0 approximatifs. 0 entrée obsolète "
+         "conservée."},
+        {"fr_FR.UTF-8",
+         {2, 2, 0, 0, 5},
+         "2 messages\u00a0: 2 traduits, 0 non traduits, 0 approximatifs. 5 entrées obsolètes "
+         "conservées."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.summary);
+        const std::string name = c.locale;
+        MakeLocale(locales, name);
+        const ScopedEnv all("LC_ALL", name);
+        ASSERT_TRUE(wxUILocale::UseLocaleName(name));
+        UseLanguageWithTheBuildsCatalogs();
+        EXPECT_EQ(c.counts.Summary(), wxString::FromUTF8(c.summary));
+    }
+    wxUILocale::UseLocaleName("C");
+    const ScopedEnv all("LC_ALL", "C");
+    UseLanguageWithTheBuildsCatalogs();
+}
+#else
+// Run by script/test-windows a second time, in a Wine whose user speaks German.
+TEST(Translations, TheUsersInterfaceLanguageIsRead)
+{
+    wxString expected;
+    if (!wxGetEnv("QUILLMERE_TEST_LANGUAGE", &expected))
+        GTEST_SKIP() << "run by script/test-windows under a German Wine";
+    ASSERT_EQ(expected, "de");
+    // As the program starts: numbers, then texts in the user's language.
+    ASSERT_TRUE(wxUILocale::UseDefault());
+    UseLanguageWithTheBuildsCatalogs();
+    Language german = kGerman;
+    german.summary = "2.247 Meldungen: 1.412 übersetzt, 835 unübersetzt, 0 ungenau. "
+                     "1 veralteter Eintrag behalten.";
+    ExpectTexts(german);
+}
+#endif
