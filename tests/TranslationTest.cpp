@@ -17,6 +17,7 @@
 #include <wx/uilocale.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -130,6 +131,19 @@ TEST(Translations, EachLocaleReadsInItsLanguage)
         ASSERT_TRUE(wxUILocale::UseLocaleName(name));
         UseLanguageWithTheBuildsCatalogs();
         ExpectTexts(row);
+    }
+
+    // LANGUAGE, read as GNU gettext reads it: its first language with a
+    // catalog (English needing none) comes before the locale's.
+    const ScopedEnv german("LC_ALL", "de_DE.UTF-8");
+    ASSERT_TRUE(wxUILocale::UseLocaleName("de_DE.UTF-8"));
+    for (const auto& [list, title] :
+         {std::pair("es:fr:de", "Fusionner un fichier Po"), std::pair("en_GB:fr", "Merge Po file"),
+          std::pair("es", "Po-Datei zusammenführen")})
+    {
+        const ScopedEnv listed("LANGUAGE", list);
+        UseLanguageWithTheBuildsCatalogs();
+        EXPECT_EQ(CDlg_Quillmere().GetTitle(), wxString::FromUTF8(title)) << "LANGUAGE=" << list;
     }
     wxUILocale::UseLocaleName("C");
     const ScopedEnv all("LC_ALL", "C");
