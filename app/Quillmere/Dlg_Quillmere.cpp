@@ -3,10 +3,10 @@
 #include "Dlg_Quillmere.h"
 #include "Accessible.h"
 
-#include <wx/intl.h>
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/dnd.h>
+#include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
