@@ -15,7 +15,9 @@
 #include <wx/intl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,19 +201,40 @@ struct ProgressShown
 {
     wxString said;
     int value = 0, range = 0;
+    wxButton* cancel = nullptr;
 };
 
-inline ProgressShown ReadProgress(wxWindow* progress)
+// Looks at the progress window every 50 ms while one is on screen, and hands
+// what it shows to 'look', until stopped.
+class ProgressWatch
 {
-    ProgressShown shown;
-    for (wxWindow* child : progress->GetChildren())
+public:
+    explicit ProgressWatch(std::function<void(const ProgressShown&)> look)
     {
-        if (auto* gauge = dynamic_cast<wxGauge*>(child))
-            shown.value = gauge->GetValue(), shown.range = gauge->GetRange();
-        if (auto* text = dynamic_cast<wxStaticText*>(child))
-            shown.said = text->GetLabel();
+        m_timer.Bind(wxEVT_TIMER,
+                     [look](wxTimerEvent&)
+                     {
+                         wxWindow* progress = ProgressWindow();
+                         if (!progress)
+                             return;
+                         ProgressShown shown;
+                         for (wxWindow* child : progress->GetChildren())
+                         {
+                             if (auto* gauge = dynamic_cast<wxGauge*>(child))
+                                 shown.value = gauge->GetValue(), shown.range = gauge->GetRange();
+                             if (auto* text = dynamic_cast<wxStaticText*>(child))
+                                 shown.said = text->GetLabel();
+                         }
+                         shown.cancel = static_cast<wxButton*>(
+                             wxWindow::FindWindowById(wxID_CANCEL, progress));
+                         look(shown);
+                     });
+        m_timer.Start(50);
     }
-    return shown;
-}
+    void Stop() { m_timer.Stop(); }
+
+private:
+    wxTimer m_timer;
+};
 
 #endif

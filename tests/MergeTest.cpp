@@ -276,25 +276,18 @@ TEST_F(MergeTest, ALongMergeShowsProgressAndCancelChangesNothing)
     long shownAt = -1;
     int range = 0, value = 0;
     wxString said;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER,
-               [&](wxTimerEvent&)
-               {
-                   wxWindow* progress = ProgressWindow();
-                   if (!progress)
-                       return;
-                   if (shownAt < 0)
-                       shownAt = clock.Time();
-                   const ProgressShown shown = ReadProgress(progress);
-                   range = shown.range, value = shown.value, said = shown.said;
-                   // Once the bar has moved, as the user would.
-                   if (value > 0)
-                       PressButton(
-                           static_cast<wxButton*>(wxWindow::FindWindowById(wxID_CANCEL, progress)));
-               });
-    timer.Start(50);
+    ProgressWatch watch(
+        [&](const ProgressShown& shown)
+        {
+            if (shownAt < 0)
+                shownAt = clock.Time();
+            range = shown.range, value = shown.value, said = shown.said;
+            // Once the bar has moved, as the user would.
+            if (value > 0)
+                PressButton(shown.cancel);
+        });
     Merge(dir / "old.po", dir / "new.po", dir / "out.po");
-    timer.Stop();
+    watch.Stop();
     const long ended = clock.Time();
     dlg.Hide();
 

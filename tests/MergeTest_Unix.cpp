@@ -184,26 +184,17 @@ TEST_F(MergeTest, TheProgressWindowSaysWhatTheMergeIsDoing)
                                  "printf '..... done.\\n' >&2\nexec sleep 30");
     std::vector<std::pair<wxString, int>> seen; // each new text or bar position
     int range = 0;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER,
-               [&](wxTimerEvent&)
-               {
-                   wxWindow* progress = ProgressWindow();
-                   if (!progress)
-                       return;
-                   const ProgressShown shown = ReadProgress(progress);
-                   const wxString& said = shown.said;
-                   const int value = shown.value;
-                   range = shown.range;
-                   if (seen.empty() || seen.back() != std::pair(said, value))
-                       seen.emplace_back(said, value);
-                   if (said.StartsWith("Writing"))
-                       PressButton(
-                           static_cast<wxButton*>(wxWindow::FindWindowById(wxID_CANCEL, progress)));
-               });
-    timer.Start(50);
+    ProgressWatch watch(
+        [&](const ProgressShown& shown)
+        {
+            range = shown.range;
+            if (seen.empty() || seen.back() != std::pair(shown.said, shown.value))
+                seen.emplace_back(shown.said, shown.value);
+            if (shown.said.StartsWith("Writing"))
+                PressButton(shown.cancel);
+        });
     Merge(dir / "old.po", dir / "new.po", dir / "out.po");
-    timer.Stop();
+    watch.Stop();
 
     const std::vector<std::pair<wxString, int>> expected = {
         {"Merging the translations into out.po...", 0},
