@@ -11,12 +11,13 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
-#include <wx/translation.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 #include <wx/uilocale.h>
 
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 namespace
@@ -65,18 +66,6 @@ void UseLanguageWithTheBuildsCatalogs()
     UseUserLanguage();
 }
 
-#ifndef __WINDOWS__
-// A locale of our own, in 'dir' (for LOCPATH): the system may have none.
-void MakeLocale(const TempDir& dir, const std::string& name)
-{
-    if (name == "C" || wxFileExists(dir / name + "/LC_CTYPE"))
-        return;
-    const std::string command =
-        "localedef -i " + name.substr(0, name.find('.')) + " -f UTF-8 '" + (dir / name) + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-#endif
-
 // The dialog, a failure box and the summary line, read in the language the
 // program chose for itself.
 void ExpectTexts(const Language& expected)
@@ -100,7 +89,42 @@ void ExpectTexts(const Language& expected)
 } // namespace
 
 #ifndef __WINDOWS__
-TEST(Translations, EachLocaleReadsInItsLanguage)
+// Locales of our own (the system may have none), switched to one after the
+// other; back in C, and English, at the end.
+class Translations : public ::testing::Test
+{
+protected:
+    // The locale for everything, numbers and texts, as LC_ALL sets it.
+    void UseLocale(const std::string& name)
+    {
+        if (name != "C" && !wxFileExists(m_locales / name + "/LC_CTYPE"))
+        {
+            const std::string command = "localedef -i " + name.substr(0, name.find('.')) +
+                                        " -f UTF-8 '" + (m_locales / name) + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        }
+        m_all.reset();
+        m_all = std::make_unique<ScopedEnv>("LC_ALL", name);
+        ASSERT_TRUE(wxUILocale::UseLocaleName(name));
+        UseLanguageWithTheBuildsCatalogs();
+    }
+
+    void TearDown() override
+    {
+        m_all.reset();
+        wxUILocale::UseLocaleName("C");
+        const ScopedEnv all("LC_ALL", "C");
+        UseLanguageWithTheBuildsCatalogs();
+    }
+
+private:
+    TempDir m_locales;
+    ScopedEnv m_path{"LOCPATH", m_locales.Path()};
+    ScopedEnv m_language{"LANGUAGE", ""};
+    std::unique_ptr<ScopedEnv> m_all;
+};
+
+TEST_F(Translations, EachLocaleReadsInItsLanguage)
 {
     const Language kFrench = {
         "fr_FR.UTF-8",
@@ -119,44 +143,29 @@ TEST(Translations, EachLocaleReadsInItsLanguage)
     spanish.summary =
         "2.247 messages: 1.412 translated, 835 untranslated, 0 fuzzy. 1 obsolete entry kept.";
 
-    TempDir locales;
-    const ScopedEnv path("LOCPATH", locales.Path());
-    const ScopedEnv language("LANGUAGE", "");
     for (const Language& row : {kEnglish, kGerman, kFrench, spanish})
     {
         SCOPED_TRACE(row.locale);
-        const std::string name = row.locale;
-        MakeLocale(locales, name);
-        const ScopedEnv all("LC_ALL", name);
-        ASSERT_TRUE(wxUILocale::UseLocaleName(name));
-        UseLanguageWithTheBuildsCatalogs();
+        UseLocale(row.locale);
         ExpectTexts(row);
     }
 
     // LANGUAGE, read as GNU gettext reads it: its first language with a
     // catalog (English needing none) comes before the locale's.
-    const ScopedEnv german("LC_ALL", "de_DE.UTF-8");
-    ASSERT_TRUE(wxUILocale::UseLocaleName("de_DE.UTF-8"));
     for (const auto& [list, title] :
          {std::pair("es:fr:de", "Fusionner un fichier Po"), std::pair("en_GB:fr", "Merge Po file"),
           std::pair("es", "Po-Datei zusammenführen")})
     {
         const ScopedEnv listed("LANGUAGE", list);
-        UseLanguageWithTheBuildsCatalogs();
+        UseLocale("de_DE.UTF-8");
         EXPECT_EQ(CDlg_Quillmere().GetTitle(), wxString::FromUTF8(title)) << "LANGUAGE=" << list;
     }
-    wxUILocale::UseLocaleName("C");
-    const ScopedEnv all("LC_ALL", "C");
-    UseLanguageWithTheBuildsCatalogs();
 }
 
 // One message, one obsolete entry, or several: German has two forms, and
 // French counts 0 as one.
-TEST(Translations, PluralFormsFollowTheCount)
+TEST_F(Translations, PluralFormsFollowTheCount)
 {
-    TempDir locales;
-    const ScopedEnv path("LOCPATH", locales.Path());
-    const ScopedEnv language("LANGUAGE", "");
     struct Case
     {
         const char* locale;
@@ -182,16 +191,9 @@ TEST(Translations, PluralFormsFollowTheCount)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.summary);
-        const std::string name = c.locale;
-        MakeLocale(locales, name);
-        const ScopedEnv all("LC_ALL", name);
-        ASSERT_TRUE(wxUILocale::UseLocaleName(name));
-        UseLanguageWithTheBuildsCatalogs();
+        UseLocale(c.locale);
         EXPECT_EQ(c.counts.Summary(), wxString::FromUTF8(c.summary));
     }
-    wxUILocale::UseLocaleName("C");
-    const ScopedEnv all("LC_ALL", "C");
-    UseLanguageWithTheBuildsCatalogs();
 }
 #else
 // Run by script/test-windows a second time, in a Wine whose user speaks German.
@@ -204,9 +206,6 @@ TEST(Translations, TheUsersInterfaceLanguageIsRead)
     // As the program starts: numbers, then texts in the user's language.
     ASSERT_TRUE(wxUILocale::UseDefault());
     UseLanguageWithTheBuildsCatalogs();
-    Language german = kGerman;
-    german.summary = "2.247 Meldungen: 1.412 übersetzt, 835 unübersetzt, 0 ungenau. "
-                     "1 veralteter Eintrag behalten.";
-    ExpectTexts(german);
+    ExpectTexts(kGerman);
 }
 #endif

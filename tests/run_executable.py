@@ -12,6 +12,7 @@ Usage: run_executable.py PROGRAM SCENARIO [WINE_LOADER]
        run_executable.py PORTABLE.zip windows_zip WINE_LOADER
        run_executable.py --list linux|windows   (the scenarios that apply)"""
 
+import contextlib
 import os
 import pwd
 import re
@@ -24,6 +25,7 @@ import time
 from Xlib import X, display, error, protocol
 
 TITLE = "Merge Po file"
+GERMAN_TITLE = "Po-Datei zusammenführen"
 SUFFIX = "/Client/Vantorel/language/zz_UD/"
 
 
@@ -47,6 +49,16 @@ def wait_for_window(disp, match, timeout=30.0):
                 return name, win
         time.sleep(0.1)
     return None, None
+
+
+def german_session(root):
+    """What a program needs to run in a German session: a German locale of
+    our own (the system may have none), made in 'root'."""
+    locales = os.path.join(root, "locales")
+    os.makedirs(locales)
+    subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
+                   check=True)
+    return {"LOCPATH": locales, "LC_ALL": "de_DE.UTF-8"}
 
 
 def close_box(disp, win):
@@ -417,11 +429,7 @@ def installed(deb, root):
           "something was written beside the installed program")
 
     # The package's German catalog, found from the program's own place.
-    locales = os.path.join(root, "locales")
-    os.makedirs(locales)
-    subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
-                   check=True)
-    status = run(program, "Po-Datei zusammenführen", {"LOCPATH": locales, "LC_ALL": "de_DE.UTF-8"})
+    status = run(program, GERMAN_TITLE, german_session(root))
     check(status == 255, f"exit status {status} in German")
 
     portable = os.path.join(home, "portable")
@@ -559,10 +567,11 @@ def accessibility(install):
         proc.wait()
 
 
+@contextlib.contextmanager
 def weston(root, backend):
-    """A Wayland compositor for the program: weston in a window of the X
-    display ("x11"), or one with no keyboard or pointer ("headless").
-    Returns the process and what a program needs to use it."""
+    """A Wayland compositor for the program, for the life of the block:
+    weston in a window of the X display ("x11"), or one with no keyboard or
+    pointer ("headless"). Gives what a program needs to use it."""
     runtime = os.path.join(root, f"runtime-{backend}")
     os.makedirs(runtime, mode=0o700)
     args = ["weston", f"--backend={backend}-backend.so", "--socket=quillmere", "--idle-time=0"]
@@ -571,10 +580,13 @@ def weston(root, backend):
     with open(os.path.join(root, f"weston-{backend}.log"), "w") as log:
         proc = subprocess.Popen(args, env=dict(os.environ, XDG_RUNTIME_DIR=runtime),
                                 stdout=log, stderr=subprocess.STDOUT)
-    wait_for(lambda: os.path.exists(os.path.join(runtime, "quillmere")),
-             f"weston ({backend}) did not start", timeout=10)
-    return proc, {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "quillmere",
-                  "GDK_BACKEND": "wayland"}
+    try:
+        wait_for(lambda: os.path.exists(os.path.join(runtime, "quillmere")),
+                 f"weston ({backend}) did not start", timeout=10)
+        yield {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "quillmere", "GDK_BACKEND": "wayland"}
+    finally:
+        proc.terminate()
+        proc.wait()
 
 
 def wayland(install):
@@ -585,8 +597,7 @@ def wayland(install):
     input devices gets a message and status 1, not a crash."""
     root = os.path.dirname(install.dir)
     desktop = on_own_bus()
-    compositor, wayland_env = weston(root, "x11")
-    try:
+    with weston(root, "x11") as wayland_env:
         tests = os.path.join(os.path.dirname(install.source), "QuillmereTests")
         result = subprocess.run([tests, "--gtest_filter=Dialog.*", "--gtest_brief=1"],
                                 env=dict(os.environ, **wayland_env), cwd=root)
@@ -624,21 +635,14 @@ def wayland(install):
         finally:
             if proc.poll() is None:
                 proc.kill()
-    finally:
-        compositor.terminate()
-        compositor.wait()
 
-    compositor, wayland_env = weston(root, "headless")
-    try:
+    with weston(root, "headless") as wayland_env:
         env = dict(install.env, **wayland_env)
         env.pop("DISPLAY", None)
         result = subprocess.run(install.command(), env=env, capture_output=True, text=True,
                                 timeout=30)
         check(result.returncode == 1 and "no keyboard or pointer" in result.stderr,
               f"without input devices: status {result.returncode}, {result.stderr!r}")
-    finally:
-        compositor.terminate()
-        compositor.wait()
 
 
 SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable, killed, keyboard,
@@ -762,14 +766,9 @@ def windows_installer(setup, wine, root):
         check(os.path.exists(settings), f"no settings in {settings}")
 
         # A user whose Windows speaks German reads German.
-        locales = os.path.join(root, "locales")
-        os.makedirs(locales)
-        subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8",
-                        os.path.join(locales, "de_DE.UTF-8")], check=True)
-        german = "Po-Datei zusammenführen"
-        proc = subprocess.Popen(program, env=dict(env, LOCPATH=locales, LC_ALL="de_DE.UTF-8"))
-        _, win = wait_for_window(disp, lambda name: name == german)
-        check(win is not None, f"no window titled {german!r}")
+        proc = subprocess.Popen(program, env=dict(env, **german_session(root)))
+        _, win = wait_for_window(disp, lambda name: name == GERMAN_TITLE)
+        check(win is not None, f"no window titled {GERMAN_TITLE!r}")
         close_box(disp, win)
         proc.wait(timeout=30)
 

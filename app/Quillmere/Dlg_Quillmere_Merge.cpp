@@ -16,13 +16,13 @@
 // output holds the merged catalog.
 bool CDlg_Quillmere::DoMerge()
 {
+    const wxString newPath = m_pTextNewFileLoc->GetValue();
+    const wxString savePath = m_pTextSaveFileLoc->GetValue();
     MergeResult result;
     {
         ToolProgress progress;
-        MergeProgress window(this, progress, m_pTextNewFileLoc->GetValue(),
-                             m_pTextSaveFileLoc->GetValue());
-        result = RunMsgmerge(m_pTextOldFileLoc->GetValue(), m_pTextNewFileLoc->GetValue(),
-                             m_pTextSaveFileLoc->GetValue(), progress);
+        MergeProgress window(this, progress, newPath, savePath);
+        result = RunMsgmerge(m_pTextOldFileLoc->GetValue(), newPath, savePath, progress);
     }
     switch (result.outcome)
     {

@@ -13,6 +13,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 
 namespace
@@ -133,8 +134,12 @@ void CDlg_Quillmere::SetDefaultPaths()
     m_pTextOldFileLoc->SetValue(installPath + kDefaultCatalog);
 
     // Beside the program, or, for a program installed where its user may
-    // not write, in the user's documents.
-    const wxString folder = CanWriteIn(GetAppDir()) ? GetAppDir() : GetDocumentsDir();
+    // not write (its settings are then in the user's folder), in the user's
+    // documents: the framework reads the XDG user-dirs file, and falls back on
+    // the home folder.
+    const wxString folder = wxFileName(m_settingsPath).GetPath() == GetAppDir()
+                                ? GetAppDir()
+                                : wxStandardPaths::Get().GetDocumentsDir();
     const wxString catalog = folder + kPathSeparator + kDefaultCatalog;
     m_pTextNewFileLoc->SetValue(catalog);
     m_pTextSaveFileLoc->SetValue(catalog);

@@ -32,9 +32,6 @@ wxString GetAppDir();
 // %APPDATA%\Quillmere on Windows.
 wxString GetUserSettingsDir();
 
-// The user's documents folder (on Linux the XDG one, else the home folder).
-wxString GetDocumentsDir();
-
 // Empty when the display can take the program's window; otherwise why not,
 // for the user.
 wxString DisplayProblem();

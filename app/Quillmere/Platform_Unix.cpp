@@ -31,13 +31,6 @@ wxString GetUserSettingsDir()
     return base + "/Quillmere";
 }
 
-// The framework reads the XDG user-dirs file, and falls back on the home
-// folder when the documents folder is not named there or does not exist.
-wxString GetDocumentsDir()
-{
-    return wxStandardPaths::Get().GetDocumentsDir();
-}
-
 // A Wayland compositor may have no input devices at all (a headless one);
 // the toolkit then crashes as a modal dialog takes the input.
 wxString DisplayProblem()

@@ -16,11 +16,6 @@ wxString GetUserSettingsDir()
     return wxStandardPaths::Get().GetUserConfigDir() + "\\Quillmere";
 }
 
-wxString GetDocumentsDir()
-{
-    return wxStandardPaths::Get().GetDocumentsDir();
-}
-
 wxString DisplayProblem()
 {
     return wxString();
