@@ -269,6 +269,89 @@ def killed(install):
                  timeout=2.0 if install.wine else 0.0)
 
 
+def signals(install):
+    """SIGTERM, SIGHUP and SIGINT (a logout, a closed terminal, Ctrl+C) end
+    the program as Exit does, with the paths saved and status 255: while the
+    dialog sits there or a box is open; while msgmerge runs, leaving the
+    output as it was; and while the merged catalog is being written into an
+    output that is written in place (it has a second hard link, as a backup
+    made with cp -l has), only once it is all there. strace slows each read
+    of the pending file, which only that write makes, to hold it open."""
+    import signal
+    root = os.path.dirname(install.dir)
+    stalled = os.path.join(root, "stalled")
+    os.makedirs(stalled)
+    with open(os.path.join(stalled, "msgmerge"), "w") as f:
+        f.write("#!/bin/sh\nexec sleep 30\n")
+    os.chmod(os.path.join(stalled, "msgmerge"), 0o755)
+
+    def dialog_up(proc):
+        disp = display.Display()
+        _, win = wait_for_window(disp, lambda name: name == TITLE)
+        check(win is not None, f"no window titled {TITLE!r}")
+
+    def box_up(proc):
+        disp = display.Display()
+        name, _ = wait_for_window(disp, lambda n: n != TITLE, timeout=30)
+        check(name is not None, "no box after the merge")
+
+    def msgmerge_runs(proc):
+        return wait_for(lambda: children(proc.pid, "sleep"), "msgmerge did not start")[0]
+
+    for case, sig in (("idle", signal.SIGTERM), ("box", signal.SIGTERM),
+                      ("msgmerge", signal.SIGHUP), ("in place", signal.SIGINT)):
+        data = os.path.join(root, case.replace(" ", "-"))
+        os.makedirs(data)
+        write_catalogs(data, 3000)
+        reference = subprocess.run(["msgmerge", "--no-fuzzy-matching", "old.po", "new.po"],
+                                   cwd=data, capture_output=True, check=True).stdout
+        os.link(os.path.join(data, "out.po"), os.path.join(data, "backup.po"))
+        before = folder_contents(data)
+        env = dict(install.env)
+        if case == "msgmerge":
+            env["PATH"] = stalled + ":" + os.environ["PATH"]
+        command = install.command()
+        if case == "in place":
+            command = ["strace", "-qq", "-o", "/dev/null", "-e", "trace=pread64",
+                       "-e", "inject=pread64:delay_exit=300000", *command]
+        if case == "idle":
+            # Only OldPath is stored: Exit would add the other two.
+            install.store("OldPath=/po/old.po\n")
+            proc = subprocess.Popen(command, env=env)
+            dialog_up(proc)
+        else:
+            proc = by_keyboard(install, data, env, command=command)
+        try:
+            pid = proc.pid
+            if case == "in place":
+                # The program, not strace.
+                pid = wait_for(lambda: children(proc.pid, "Quillmere"), "no program")[0]
+                wait_for(lambda: folder_contents(data)["out.po"] != before["out.po"],
+                         "the output was not written into", timeout=60)
+                check(folder_contents(data)["out.po"] != reference, "the write was over already")
+            elif case == "box":
+                box_up(proc)
+            elif case == "msgmerge":
+                tool = msgmerge_runs(proc)
+            os.kill(pid, sig)
+            status = proc.wait(timeout=30)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+        check(status == 255, f"{case}: exit status {status} after {sig.name}")
+        after = folder_contents(data)
+        if case == "idle":
+            check(install.stored() == "OldPath=/po/old.po\nNewPath=\nSavePath=\n",
+                  f"idle: the settings file holds {install.stored()!r}")
+        elif case == "msgmerge":
+            check(after == before, "msgmerge: the folder changed")
+            wait_for(lambda: not running(tool), "msgmerge still runs", timeout=2.0)
+        else:
+            check(after["out.po"] == reference and after["backup.po"] == reference,
+                  f"{case}: the output is not the whole merged catalog "
+                  f"({len(after['out.po'])} bytes, {len(reference)} expected)")
+
+
 def write_catalogs(folder, messages):
     header = 'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n\n'
     old, new = [header], [header]
@@ -447,13 +530,13 @@ def installed(deb, root):
         check(f.read() == stored, "the copy changed the user's settings")
 
 
-def by_keyboard(install, data, env=None, ready=None, stderr=None):
+def by_keyboard(install, data, env=None, ready=None, stderr=None, command=None):
     """Starts the program on the catalogs in 'data' and presses Return in the
     first path field; returns the process. 'ready' (the process) says when
     the dialog takes keys; by default, when its window is up."""
     install.store("".join(f"{key}={stored_form(install.path(data + '/' + name))}\n" for key, name in
                           (("OldPath", "old.po"), ("NewPath", "new.po"), ("SavePath", "out.po"))))
-    proc = subprocess.Popen(install.command(), env=env or install.env, stderr=stderr)
+    proc = subprocess.Popen(command or install.command(), env=env or install.env, stderr=stderr)
     if ready:
         ready(proc)
     else:
@@ -645,8 +728,8 @@ def wayland(install):
               f"without input devices: status {result.returncode}, {result.stderr!r}")
 
 
-SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable, killed, keyboard,
-                                      accessibility, wayland)}
+SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable, killed, signals,
+                                      keyboard, accessibility, wayland)}
 # Run under a session bus of their own.
 BUS_SCENARIOS = ("accessibility", "wayland")
 # Symbolic links and permission bits are the POSIX file system's.

@@ -2,17 +2,21 @@
 
 #include "Dlg_Quillmere.h"
 #include "Accessible.h"
+#include "ToolRunner.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace
@@ -256,4 +260,28 @@ void CDlg_Quillmere::ShowPathEnd(wxTextCtrl* field)
 void CDlg_Quillmere::OnBtnCancel(wxCommandEvent& WXUNUSED(event))
 {
     Close(false);
+}
+
+// A request to stop from outside (a logout, a closed terminal). A running
+// merge stops as Cancel stops it, except that an output already being
+// written into is completed first; DoMerge() then ends the program.
+// Otherwise the program ends now, as Exit ends it.
+void CDlg_Quillmere::OnStopSignal()
+{
+    if (m_pRunningMerge)
+        m_pRunningMerge->stopRequested = true;
+    else
+        EndOnSignal();
+}
+
+// As Exit ends the program, from wherever it is: a box or a chooser may be
+// open, each in a modal loop that cannot be ended from here, so the paths
+// are saved now and the process ends with Exit's status. Whatever goes wrong
+// in saving goes to the terminal; no one is left to read a box.
+void CDlg_Quillmere::EndOnSignal()
+{
+    wxLog::SetActiveTarget(new wxLogStderr); // the process ends before either would be freed
+    SavePathsToConfig();
+    std::fflush(nullptr);
+    std::_Exit(255);
 }

@@ -7,6 +7,7 @@ class wxStaticText;
 class wxTextCtrl;
 class wxButton;
 class wxFileConfig;
+struct ToolProgress;
 
 // The program's only window: three path rows (old, new and output catalog)
 // and the Merge and Exit buttons.
@@ -21,6 +22,7 @@ public:
     void FitToPaths();
 
     void OnBtnCancel(wxCommandEvent& event);
+    void OnStopSignal();
     void OnCharHook(wxKeyEvent& event);
     void OnPathChanged(wxCommandEvent& event);
     void OnPathFieldSize(wxSizeEvent& event);
@@ -58,8 +60,10 @@ public:
 private:
     void ChooseCatalog(wxTextCtrl* field, const wxString& message, const wxString& wildcard);
     void ShowPathEnd(wxTextCtrl* field);
+    [[noreturn]] void EndOnSignal();
 
-    wxString m_settingsPath; // decided once, at start
+    wxString m_settingsPath;                 // decided once, at start
+    ToolProgress* m_pRunningMerge = nullptr; // while msgmerge runs or its output is written
 
     DECLARE_EVENT_TABLE()
 };

@@ -3,6 +3,7 @@
 #include "Dlg_Quillmere.h"
 #include "MergeProgress.h"
 #include "MergeTool.h"
+#include "StopSignals.h"
 #include "ToolRunner.h"
 
 #include <wx/button.h>
@@ -22,8 +23,14 @@ bool CDlg_Quillmere::DoMerge()
     {
         ToolProgress progress;
         MergeProgress window(this, progress, newPath, savePath);
+        m_pRunningMerge = &progress;
         result = RunMsgmerge(m_pTextOldFileLoc->GetValue(), newPath, savePath, progress);
+        m_pRunningMerge = nullptr;
     }
+    // Asked to stop from outside: the merge is complete or changed nothing,
+    // and no one is there to read a box.
+    if (StopSignals::Arrived())
+        EndOnSignal();
     switch (result.outcome)
     {
     case MergeResult::Merged:

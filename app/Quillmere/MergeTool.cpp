@@ -1,6 +1,7 @@
 #include "MergeTool.h"
 #include "AtomicFile.h"
 #include "Platform.h"
+#include "StopSignals.h"
 #include "ToolRunner.h"
 
 #include <wx/intl.h>
@@ -151,12 +152,15 @@ MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const 
     // "--" keeps a catalog whose name starts with "-" from being read as an option.
     ToolRun run =
         RunTool("msgmerge", {"--no-fuzzy-matching", "--", oldPath, newPath}, sink, progress);
-    if (run.outcome == ToolRun::Stopped)
+    // A signal may have come too late for the runner to see it.
+    if (run.outcome == ToolRun::Stopped || StopSignals::Arrived())
         return Cancelled();
     if (run.outcome != ToolRun::Exited || run.code != 0)
         return Failure(WhyToolFailed(run, outPath));
     if (!sink.Finish(why))
         return Failure(OutputError(outPath, why));
+    if (StopSignals::Arrived())
+        return Cancelled();
 
     // Writing into a FIFO or a device waits for its reader; the merge can
     // still be stopped then.

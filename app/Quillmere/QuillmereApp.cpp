@@ -1,6 +1,7 @@
 #include "QuillmereApp.h"
 #include "Dlg_Quillmere.h"
 #include "Platform.h"
+#include "StopSignals.h"
 #include "Translations.h"
 
 #include <wx/intl.h>
@@ -35,6 +36,7 @@ bool CQuillmereApp::OnInit()
     }
     {
         CDlg_Quillmere dlg;
+        const StopSignals signals([&dlg] { dlg.OnStopSignal(); });
         dlg.ShowModal();
     } // destroyed here, so the paths are stored before the process ends
 

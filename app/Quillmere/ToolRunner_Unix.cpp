@@ -152,6 +152,15 @@ bool TryNextCandidate(int error)
     // If this program dies, the merge dies with it rather than run on unseen.
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
         _exit(127);
+    // The tool's signals as they were when this program started: caught ones
+    // back to their default (exec would do that, but one may arrive before
+    // it), ignored ones ignored.
+    for (int sig : {SIGTERM, SIGHUP, SIGINT})
+    {
+        struct sigaction current;
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+            signal(sig, SIG_DFL);
+    }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -204,11 +213,17 @@ void Spawn(const std::vector<std::string>& args, ToolSink& sink, int errFd, Tool
         return;
     }
 
+    // No signal handler of ours may run in the child, which shares our
+    // memory, before it has put the signals back as they were.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
     const pid_t parent = getpid();
     const pid_t pid = vfork();
     if (pid == 0)
         ExecChild(programs.data(), argv.data(), parent, inFd, output.WriteEnd(), errFd,
                   alive.WriteEnd(), report.WriteEnd());
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     close(inFd);
     output.CloseWriteEnd();
     alive.CloseWriteEnd();
