@@ -11,6 +11,8 @@
 #include <wx/timer.h>
 #include <wx/tokenzr.h>
 
+#include <utility>
+
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #include <spawn.h>
@@ -275,3 +277,85 @@ TEST(FileChooser, ThePathChosenInTheDialogReplacesTheField)
     }
     dlg.Hide();
 }
+
+#ifdef __WXGTK__
+namespace
+{
+// Presses the button and, in the real GTK dialog it opens, selects the file
+// by its name's own bytes, as a click in the dialog's list does, then OK.
+class PickInDialog : public wxModalDialogHook
+{
+public:
+    PickInDialog(wxButton* button, const std::string& path) : m_path(path)
+    {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Step(); });
+        Register();
+        m_timer.Start(100);
+        PressButton(button);
+    }
+    ~PickInDialog() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (!dynamic_cast<wxFileDialog*>(dialog))
+        {
+            ADD_FAILURE() << "a box instead of the chosen file";
+            return wxID_OK;
+        }
+        m_dialog = dialog;
+        m_steps = 0;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { m_dialog = nullptr; }
+
+private:
+    // The dialog reads its folder after it opens: the file is selected once
+    // it is there. Cancelled after half a minute rather than hang the test.
+    void Step()
+    {
+        if (!m_dialog)
+            return;
+        auto* chooser = GTK_FILE_CHOOSER(m_dialog->GetHandle());
+        gchar* selected = gtk_file_chooser_get_filename(chooser);
+        if (selected && m_path == selected)
+            gtk_dialog_response(GTK_DIALOG(m_dialog->GetHandle()), GTK_RESPONSE_ACCEPT);
+        else if (++m_steps > 300)
+            m_dialog->EndModal(wxID_CANCEL);
+        else
+            gtk_file_chooser_set_filename(chooser, m_path.c_str());
+        g_free(selected);
+    }
+
+    std::string m_path;
+    wxTimer m_timer;
+    wxDialog* m_dialog = nullptr;
+    int m_steps = 0;
+};
+} // namespace
+
+// A file from an old archive, its name in ISO-8859-1: each row takes that
+// very file, and the settings file keeps its name's bytes.
+TEST(FileChooser, ANameThatIsNotUtf8IsTakenAsItIs)
+{
+    TempDir dir;
+    const std::string chosen = dir / "caf\xe9.po";
+    WriteFile(chosen, "");
+    {
+        CDlg_Quillmere dlg;
+        dlg.Show();
+        Settle();
+        for (auto [field, button] : {std::pair(dlg.m_pTextOldFileLoc, dlg.m_pBtnOldFileLoc),
+                                     std::pair(dlg.m_pTextNewFileLoc, dlg.m_pBtnNewFileLoc),
+                                     std::pair(dlg.m_pTextSaveFileLoc, dlg.m_pBtnSaveFileLoc)})
+        {
+            field->SetValue("/somewhere/else.po");
+            PickInDialog pick(button, chosen);
+            EXPECT_EQ(std::string(field->GetValue().fn_str()), chosen);
+        }
+        dlg.Hide();
+    }
+    EXPECT_EQ(ReadFile(TestAppDir() + "/Quillmere.ini"),
+              "OldPath=" + chosen + "\nNewPath=" + chosen + "\nSavePath=" + chosen + "\n");
+}
+#endif

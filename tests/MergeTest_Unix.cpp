@@ -61,6 +61,28 @@ TEST_F(MergeTest, PathsReachTheToolWholeWhateverTheyHold)
     }
 }
 
+// Names from an old archive, in ISO-8859-1, in the settings file: the files
+// merged and written are those very files, not look-alikes named in UTF-8.
+TEST_F(MergeTest, NamesThatAreNotUtf8InTheSettingsAreTheFilesMerged)
+{
+    WriteFile(dir / "alt\xe9.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    const std::string settings = "OldPath=" + dir / "alt\xe9.po" + "\nNewPath=" + dir / "new.po" +
+                                 "\nSavePath=" + dir / "caf\xe9.po" + "\n";
+    WriteFile(TestAppDir() + "/Quillmere.ini", settings);
+    {
+        CDlg_Quillmere fresh;
+        PressButton(fresh.m_pBtnOK);
+        fresh.m_pTextNewFileLoc->SetValue(U(dir / "neu.po")); // so that the file is written again
+    }
+    ExpectFinished();
+    EXPECT_EQ(ReadFile(dir / "caf\xe9.po"), kMerged);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"alt\xe9.po", "caf\xe9.po", "new.po"}));
+    EXPECT_EQ(ReadFile(TestAppDir() + "/Quillmere.ini"),
+              "OldPath=" + dir / "alt\xe9.po" + "\nNewPath=" + dir / "neu.po" +
+                  "\nSavePath=" + dir / "caf\xe9.po" + "\n");
+}
+
 TEST_F(MergeTest, OutputThroughASymbolicLinkLandsWhereItPointsWithItsPermissions)
 {
     WriteInputs();

@@ -99,8 +99,9 @@ protected:
     {
         if (name != "C" && !wxFileExists(m_locales / name + "/LC_CTYPE"))
         {
-            const std::string command = "localedef -i " + name.substr(0, name.find('.')) +
-                                        " -f UTF-8 '" + (m_locales / name) + "'";
+            const std::string command = "localedef -i " + name.substr(0, name.find('.')) + " -f " +
+                                        name.substr(name.find('.') + 1) + " '" +
+                                        (m_locales / name) + "'";
             ASSERT_EQ(std::system(command.c_str()), 0) << command;
         }
         m_all.reset();
@@ -194,6 +195,25 @@ TEST_F(Translations, PluralFormsFollowTheCount)
         UseLocale(c.locale);
         EXPECT_EQ(c.counts.Summary(), wxString::FromUTF8(c.summary));
     }
+}
+
+// A legacy German desktop: msgmerge says why a merge failed in German, in
+// ISO-8859-1, and the box shows its words, and still the program's own.
+TEST_F(Translations, MsgmergesReasonIsReadInTheSessionsCharset)
+{
+    UseLocale("de_DE.ISO-8859-1");
+    TempDir dir;
+    WriteFile(dir / "new.po", "msgid \"\"\nmsgstr \"\"\n");
+    CDlg_Quillmere dlg;
+    dlg.m_pTextOldFileLoc->SetValue(U(dir / "fehlt.po"));
+    dlg.m_pTextNewFileLoc->SetValue(U(dir / "new.po"));
+    dlg.m_pTextSaveFileLoc->SetValue(U(dir / "out.po"));
+    BoxRecorder boxes;
+    dlg.DoMerge();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const wxString& said = boxes.boxes[0].message;
+    EXPECT_TRUE(said.StartsWith(U("Zusammenführen fehlgeschlagen"))) << said;
+    EXPECT_NE(said.find(U("Öffnen der Datei »" + dir / "fehlt.po" + "«")), wxString::npos) << said;
 }
 #else
 // Run by script/test-windows a second time, in a Wine whose user speaks German.

@@ -501,6 +501,27 @@ def installed(deb, root):
         return f"OldPath=/opt/Norvex{SUFFIX}UIStrings.po\nNewPath={beside}\nSavePath={beside}\n"
 
     bin_before = sorted(os.listdir(os.path.dirname(program)))
+
+    # An administrator's run (sudo quillmere): it may write beside the
+    # program, and still keeps its settings in its own folder.
+    admin_home = os.path.join(root, "admin")
+    os.makedirs(admin_home)
+    proc = subprocess.Popen([program], env=dict(env, HOME=admin_home,
+                                                XAUTHORITY=os.environ.get("XAUTHORITY", "")))
+    try:
+        disp = display.Display()
+        _, win = wait_for_window(disp, lambda name: name == TITLE)
+        check(win is not None, f"no window titled {TITLE!r}")
+        close_box(disp, win)
+        check(proc.wait(timeout=30) == 255, "exit status of the administrator's run")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+    check(sorted(os.listdir(os.path.dirname(program))) == bin_before,
+          "the administrator's run wrote beside the installed program")
+    check(os.path.exists(os.path.join(admin_home, ".config/Quillmere/Quillmere.ini")),
+          "no settings in the administrator's folder")
+
     status = run(program)
     check(status == 255, f"exit status {status}")
     user_file = os.path.join(home, ".config/Quillmere/Quillmere.ini")

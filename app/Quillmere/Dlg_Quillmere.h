@@ -7,6 +7,7 @@ class wxStaticText;
 class wxTextCtrl;
 class wxButton;
 class wxFileConfig;
+class wxFileDialog;
 struct ToolProgress;
 
 // The program's only window: three path rows (old, new and output catalog)
@@ -59,6 +60,7 @@ public:
 
 private:
     void ChooseCatalog(wxTextCtrl* field, const wxString& message, const wxString& wildcard);
+    void TakeChosenPath(wxTextCtrl* field, const wxFileDialog& dlg);
     void ShowPathEnd(wxTextCtrl* field);
     [[noreturn]] void EndOnSignal();
 

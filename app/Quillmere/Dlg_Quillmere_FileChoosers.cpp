@@ -6,6 +6,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 namespace
@@ -44,7 +45,7 @@ void CDlg_Quillmere::OnBtnSaveFileLoc(wxCommandEvent& WXUNUSED(event))
     wxFileDialog dlg(this);
     dlg.SetWildcard(CatalogWildcard());
     if (dlg.ShowModal() == wxID_OK)
-        m_pTextSaveFileLoc->SetValue(dlg.GetPath());
+        TakeChosenPath(m_pTextSaveFileLoc, dlg);
 }
 
 // Opens at the field's current path: its directory, with its name proposed.
@@ -57,5 +58,18 @@ void CDlg_Quillmere::ChooseCatalog(wxTextCtrl* field, const wxString& message,
                      "filedlg");
     dlg.SetWildcard(wildcard);
     if (dlg.ShowModal() == wxID_OK)
-        field->SetValue(dlg.GetPath());
+        TakeChosenPath(field, dlg);
+}
+
+// A name this system cannot read (in a charset other than its file names')
+// could only name another file: the field keeps its path.
+void CDlg_Quillmere::TakeChosenPath(wxTextCtrl* field, const wxFileDialog& dlg)
+{
+    const wxString path = ChosenPath(dlg);
+    if (!path.empty())
+        field->SetValue(path);
+    else
+        wxMessageBox(_("The name of the chosen file cannot be read in this system's character "
+                       "set, so Quillmere cannot use it. Rename the file, or choose another."),
+                     _("Message"), wxOK | wxCENTRE | wxICON_ERROR, this);
 }

@@ -7,14 +7,18 @@
 #include "Platform.h"
 
 #include <wx/convauto.h>
+#include <wx/file.h>
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/sstream.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -28,13 +32,14 @@ wxString LanguageFolderSuffix()
     return suffix;
 }
 
-// Beside the executable when the file is there or may be made there
-// (portable use, a build tree); otherwise, for a program installed where its
-// user may not write, in the user's own settings folder.
+// An installed program keeps them in the user's own settings folder, whoever
+// runs it: an administrator may write beside it, but every user would then
+// read the administrator's paths. A portable copy or a build tree keeps them
+// beside itself when the file is there or may be made there.
 wxString SettingsFilePath()
 {
     const wxString beside = GetAppDir() + kPathSeparator + "Quillmere.ini";
-    if (wxFileExists(beside) || CanWriteIn(GetAppDir()))
+    if (!IsInstalled() && (wxFileExists(beside) || CanWriteIn(GetAppDir())))
         return beside;
     return GetUserSettingsDir() + kPathSeparator + "Quillmere.ini";
 }
@@ -55,6 +60,55 @@ wxString ProtectedFromExpansion(const wxString& value)
     return stored;
 }
 
+// UTF-8 in which a byte that is not UTF-8 stands for itself (as a private-use
+// character), as the framework reads file names in a UTF-8 session.
+const wxMBConvUTF8 kBytesKept(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+
+// Such bytes in the settings file come from a file's name (a path from an
+// old archive, in ISO-8859-1 say): each run of them is read as the system
+// reads file names, so that it reaches the file system as those bytes again.
+wxString AsFileNames(const wxString& text)
+{
+    wxString result, run;
+    auto endRun = [&]
+    {
+        const wxString name(run.mb_str(kBytesKept), *wxConvFileName);
+        result += name.empty() ? run : name;
+        run.clear();
+    };
+    for (const wxUniChar c : text)
+    {
+        if (c.GetValue() >= 0x100000 && c.GetValue() < 0x100100)
+            run += c;
+        else
+        {
+            if (!run.empty())
+                endRun();
+            result += c;
+        }
+    }
+    if (!run.empty())
+        endRun();
+    return result;
+}
+
+// The settings file's text. A byte-order mark selects its encoding, as the
+// framework's own reading does (Notepad saves UTF-16, or UTF-8 with one);
+// otherwise it is UTF-8, except for the bytes of file names that are not. A
+// file that cannot be read is reported by the framework.
+wxString SettingsText(const wxString& path)
+{
+    wxFile file;
+    if (!wxFileExists(path) || !file.Open(path))
+        return wxString();
+    std::string bytes(static_cast<size_t>(std::max<wxFileOffset>(file.Length(), 0)), '\0');
+    if (file.Read(&bytes[0], bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        return wxString();
+    if (wxConvAuto::DetectBOM(bytes.data(), bytes.size()) != wxBOM_None)
+        return wxString(bytes.data(), wxConvAuto(), bytes.size());
+    return AsFileNames(wxString(bytes.data(), kBytesKept, bytes.size()));
+}
+
 // The framework writes its file through a temporary one too, but removes the
 // old file before renaming the new one into place: a program stopped between
 // the two would lose the stored paths. This store renames over the old file,
@@ -63,9 +117,7 @@ class SettingsStore : public wxFileConfig
 {
 public:
     explicit SettingsStore(const wxString& path)
-        : wxFileConfig(wxEmptyString, wxEmptyString, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE,
-                       wxConvAuto()),
-          m_path(path)
+        : SettingsStore(path, wxStringInputStream(SettingsText(path)))
     {
     }
 
@@ -78,7 +130,7 @@ public:
         // Saving also tells the base class that nothing is left to write: it
         // counts rewriting a value unchanged as a change.
         wxMemoryOutputStream text;
-        Save(text, wxConvUTF8);
+        Save(text, kBytesKept);
         if (!m_changed)
             return true;
         m_changed = false;
@@ -112,6 +164,11 @@ protected:
     }
 
 private:
+    SettingsStore(const wxString& path, wxStringInputStream&& text)
+        : wxFileConfig(text, wxConvUTF8), m_path(path)
+    {
+    }
+
     wxString m_path;
     bool m_changed = false;
 };

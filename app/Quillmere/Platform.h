@@ -36,8 +36,19 @@ wxString GetUserSettingsDir();
 // for the user.
 wxString DisplayProblem();
 
+class wxFileDialog;
+
+// The file chosen in a file dialog that was answered with OK, named as the
+// rest of the program names files; empty if its name cannot be read.
+wxString ChosenPath(const wxFileDialog& dialog);
+
 // Whether this program may create files in the directory.
 bool CanWriteIn(const wxString& dir);
+
+// Whether this is the program as the package or the installer put it in
+// place (with its desktop entry under ../share on Linux, beside its
+// uninstaller on Windows), rather than a portable copy or a build tree.
+bool IsInstalled();
 
 // The product's installation record: the registry key
 // HKEY_LOCAL_MACHINE\Software\Norvex on Windows; elsewhere the first

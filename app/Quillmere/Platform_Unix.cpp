@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include <wx/filedlg.h>
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -10,7 +11,7 @@
 #include <wx/utils.h>
 #include <wx/wfstream.h>
 
-#include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 // On Linux GetDataDir() names a share directory; the settings live beside the
@@ -41,9 +42,25 @@ wxString DisplayProblem()
     return wxString();
 }
 
+// The framework reads the chosen name as UTF-8 and gets nothing for one that
+// is not (a file from an old archive, named in ISO-8859-1 say); read as the
+// framework reads every other file name, it is that very file.
+wxString ChosenPath(const wxFileDialog& dialog)
+{
+    gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog.GetHandle()));
+    const wxString path = name ? wxString(name, *wxConvFileName) : wxString();
+    g_free(name);
+    return path;
+}
+
 bool CanWriteIn(const wxString& dir)
 {
     return access(dir.fn_str(), W_OK) == 0;
+}
+
+bool IsInstalled()
+{
+    return wxFileExists(GetAppDir() + "/../share/applications/net.quillmere.Quillmere.desktop");
 }
 
 // XDG base-directory rules: the directories in XDG_CONFIG_DIRS, most important

@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/msw/registry.h>
 #include <wx/stdpaths.h>
 
@@ -21,6 +23,11 @@ wxString DisplayProblem()
     return wxString();
 }
 
+wxString ChosenPath(const wxFileDialog& dialog)
+{
+    return dialog.GetPath();
+}
+
 // Only trying tells: the folder's access rules, not its attributes, decide.
 bool CanWriteIn(const wxString& dir)
 {
@@ -32,6 +39,11 @@ bool CanWriteIn(const wxString& dir)
         return GetLastError() == ERROR_FILE_EXISTS;
     CloseHandle(file);
     return true;
+}
+
+bool IsInstalled()
+{
+    return wxFileExists(GetAppDir() + "\\Uninstall.exe");
 }
 
 namespace

@@ -3,11 +3,27 @@
 #include "ToolRunner.h"
 
 #include <wx/intl.h>
+#include <wx/strconv.h>
 
 namespace
 {
 const size_t kFirstLines = 12;
 const size_t kMaxLineBytes = 1000;
+
+// The tool writes in the charset of the locale it inherits from us, which is
+// UTF-8 in most sessions and may be a legacy one (ISO-8859-1, say); text in
+// a legacy charset is seldom valid UTF-8, so UTF-8 is tried first. A line
+// that decodes neither way keeps its odd bytes as octal escapes rather than
+// disappear.
+wxString Decoded(const std::string& line)
+{
+    wxString text = wxString::FromUTF8(line);
+    if (text.empty())
+        text = wxString(line.c_str(), wxCSConv(wxFONTENCODING_SYSTEM));
+    if (text.empty())
+        text = wxString(line.c_str(), wxMBConvUTF8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_OCTAL));
+    return text;
+}
 } // namespace
 
 void ToolErrors::Feed(const char* data, size_t size)
@@ -44,13 +60,13 @@ wxString ToolErrors::ForUser()
     EndLine();
     wxString shown;
     for (const std::string& line : m_first)
-        shown << wxString::FromUTF8Unchecked(line) << '\n';
+        shown << Decoded(line) << '\n';
     if (m_more)
         // TRANSLATORS: how many of msgmerge's lines are not shown. (The
         // English words are the same for one line.)
         shown << wxString::Format(wxPLURAL("(%zu more lines)", "(%zu more lines)", m_more), m_more)
               << "\n";
     if (!m_last.empty())
-        shown << wxString::FromUTF8Unchecked(m_last);
+        shown << Decoded(m_last);
     return shown.Trim();
 }
