@@ -828,10 +828,12 @@ def windows_zip(archive, wine, root):
 
 def windows_installer(setup, wine, root):
     """The Windows installer, in a fresh Wine prefix: installs silently with
-    its files, shortcut and Apps & Features entry; the installed program, in a
-    folder its user may not write, reads German for a German user, merges through the msgmerge.exe it brought
-    to an output identical to Linux's and keeps its settings in the user's
-    folder; the silent uninstaller leaves nothing but those settings."""
+    its files, shortcut and Apps & Features entry; the installed program keeps
+    its settings in the user's folder, also when it may write in its own (run
+    as administrator); in a folder its user may not write, it reads German for
+    a German user and merges through the msgmerge.exe it brought to an output
+    identical to Linux's; the silent uninstaller leaves nothing but those
+    settings."""
     env = wine_env(root)
     wine_run = lambda *args: subprocess.run([wine, *args], env=env, capture_output=True,
                                             text=True, errors="replace")
@@ -858,17 +860,19 @@ def windows_installer(setup, wine, root):
     data, reference = windows_catalogs(root)
     settings = os.path.join(user_settings_folder(root), "Quillmere.ini")
     program = [wine, r"C:\Program Files\Quillmere\Quillmere.exe"]
+    # First run, with the program's folder writable, as for an administrator
+    # (Run as administrator): its settings are made in the user's folder.
+    proc = subprocess.Popen(program, env=env)
+    disp = display.Display()
+    _, win = wait_for_window(disp, lambda name: name == TITLE)
+    check(win is not None, f"no window titled {TITLE!r}")
+    close_box(disp, win)
+    proc.wait(timeout=30)
+    check(os.path.exists(settings), f"no settings in {settings}")
+    check(sorted(os.listdir(folder)) == files, "the program wrote into its folder")
+
     immutable = lock(folder)
     try:
-        # First run: its settings are made in the user's folder.
-        proc = subprocess.Popen(program, env=env)
-        disp = display.Display()
-        _, win = wait_for_window(disp, lambda name: name == TITLE)
-        check(win is not None, f"no window titled {TITLE!r}")
-        close_box(disp, win)
-        proc.wait(timeout=30)
-        check(os.path.exists(settings), f"no settings in {settings}")
-
         # A user whose Windows speaks German reads German.
         proc = subprocess.Popen(program, env=dict(env, **german_session(root)))
         _, win = wait_for_window(disp, lambda name: name == GERMAN_TITLE)
