@@ -269,6 +269,18 @@ def killed(install):
                  timeout=2.0 if install.wine else 0.0)
 
 
+def stalled_msgmerge(root):
+    """A folder holding a msgmerge that reports half of its progress and
+    stalls for half a minute (as one reading from a hung network mount does),
+    in the end as the process 'sleep'."""
+    stalled = os.path.join(root, "stalled")
+    os.makedirs(stalled)
+    with open(os.path.join(stalled, "msgmerge"), "w") as f:
+        f.write("#!/bin/sh\nprintf ..... >&2\nexec sleep 30\n")
+    os.chmod(os.path.join(stalled, "msgmerge"), 0o755)
+    return stalled
+
+
 def signals(install):
     """SIGTERM, SIGHUP and SIGINT (a logout, a closed terminal, Ctrl+C) end
     the program as Exit does, with the paths saved and status 255: while the
@@ -279,11 +291,7 @@ def signals(install):
     of the pending file, which only that write makes, to hold it open."""
     import signal
     root = os.path.dirname(install.dir)
-    stalled = os.path.join(root, "stalled")
-    os.makedirs(stalled)
-    with open(os.path.join(stalled, "msgmerge"), "w") as f:
-        f.write("#!/bin/sh\nexec sleep 30\n")
-    os.chmod(os.path.join(stalled, "msgmerge"), 0o755)
+    stalled = stalled_msgmerge(root)
 
     def dialog_up(proc):
         disp = display.Display()
@@ -481,8 +489,9 @@ def installed(deb, root):
         subprocess.run(["chmod", "-R", "a-w", tree], check=True)
         env["XAUTHORITY"] = os.environ.get("XAUTHORITY", "")
 
-    def run(exe, title=TITLE, extra_env=None):
-        proc = subprocess.Popen([*user, exe], env=dict(env, **(extra_env or {})))
+    def run(exe, title=TITLE, extra_env=None, as_user=True):
+        proc = subprocess.Popen([*(user if as_user else []), exe],
+                                env=dict(env, **(extra_env or {})))
         try:
             disp = display.Display()
             _, win = wait_for_window(disp, lambda name: name == title)
@@ -506,17 +515,9 @@ def installed(deb, root):
     # program, and still keeps its settings in its own folder.
     admin_home = os.path.join(root, "admin")
     os.makedirs(admin_home)
-    proc = subprocess.Popen([program], env=dict(env, HOME=admin_home,
-                                                XAUTHORITY=os.environ.get("XAUTHORITY", "")))
-    try:
-        disp = display.Display()
-        _, win = wait_for_window(disp, lambda name: name == TITLE)
-        check(win is not None, f"no window titled {TITLE!r}")
-        close_box(disp, win)
-        check(proc.wait(timeout=30) == 255, "exit status of the administrator's run")
-    finally:
-        if proc.poll() is None:
-            proc.kill()
+    status = run(program, extra_env={"HOME": admin_home,
+                                     "XAUTHORITY": os.environ.get("XAUTHORITY", "")}, as_user=False)
+    check(status == 255, f"exit status {status} of the administrator's run")
     check(sorted(os.listdir(os.path.dirname(program))) == bin_before,
           "the administrator's run wrote beside the installed program")
     check(os.path.exists(os.path.join(admin_home, ".config/Quillmere/Quillmere.ini")),
@@ -576,11 +577,7 @@ def keyboard(install):
     window, the focus is back where it was, so Escape ends the program at
     once."""
     root = os.path.dirname(install.dir)
-    stalled = os.path.join(root, "stalled")
-    os.makedirs(stalled)
-    with open(os.path.join(stalled, "msgmerge"), "w") as f:
-        f.write("#!/bin/sh\nprintf ..... >&2\nexec sleep 30\n")
-    os.chmod(os.path.join(stalled, "msgmerge"), 0o755)
+    stalled = stalled_msgmerge(root)
 
     for case, env, key in (
             ("finished", install.env, "Return"),
