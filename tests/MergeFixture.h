@@ -158,10 +158,14 @@ public:
     // The stand-in msgmerge.exe (tests/standin_msgmerge.cpp) first on the
     // search path, with one of its switches set. Its folder comes from
     // QUILLMERE_STANDIN_DIR.
-    static std::unique_ptr<FakeMsgmerge> Standin(const char* name, const std::string& value)
+    // 'variant' "-ansi": one that reads its command line in the system's
+    // code page.
+    static std::unique_ptr<FakeMsgmerge> Standin(const char* name, const std::string& value,
+                                                 const char* variant = "")
     {
         wxString standin, path;
         wxGetEnv("QUILLMERE_STANDIN_DIR", &standin);
+        standin += variant;
         wxGetEnv("PATH", &path);
         auto fake = std::unique_ptr<FakeMsgmerge>(new FakeMsgmerge);
         fake->m_env.push_back(std::make_unique<ScopedEnv>(name, value));

@@ -6,8 +6,34 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <windows.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// Files named in UTF-8, in any script: the narrow file functions would take
+// the name in the system's code page.
+void WriteU8(const std::string& path, const std::string& bytes)
+{
+    fs::create_directories(fs::u8path(path).parent_path());
+    std::ofstream(fs::u8path(path), std::ios::binary) << bytes;
+}
+
+std::string ReadU8(const std::string& path)
+{
+    std::ifstream in(fs::u8path(path), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Łódź and Windows' "best fit" for it in the code page 1252.
+const char* const kLodz = "\xC5\x81\xC3\xB3"
+                          "d\xC5\xBA";
+} // namespace
 
 // The command line Windows hands to msgmerge.exe must split back into the
 // very arguments, whatever the paths hold: the stand-in echoes them.
@@ -59,8 +85,9 @@ TEST_F(MergeTest, OutputWithASecondHardLinkIsWrittenInPlace)
 }
 
 // An output another program holds open without sharing it (an editor, a
-// virus scanner) can be neither replaced nor written: the merge fails with
-// the system's reason, and the output stays as it was.
+// virus scanner) can be neither replaced nor written: the merge fails saying
+// so (not "Access denied", which sends the user checking permissions), and
+// the output stays as it was.
 TEST_F(MergeTest, OutputHeldOpenByAnotherProgramIsReportedAndKept)
 {
     WriteInputs();
@@ -79,9 +106,86 @@ TEST_F(MergeTest, OutputHeldOpenByAnotherProgramIsReportedAndKept)
         Merge(dir / "old.po", dir / "new.po", dir / "out.po");
         CloseHandle(held);
 
-        ExpectOneFailure("The output file \"" + U(dir / "out.po") + "\" could not be written: ");
+        ExpectOneFailure("The output file \"" + U(dir / "out.po") +
+                         "\" could not be written: another program is using it");
         EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
         EXPECT_EQ(dir.Names(), before);
         std::filesystem::remove(dir / "backup.po");
     }
+}
+
+// Folders named in the language's own script reach GNU msgmerge.exe exactly:
+// the merge is of the chosen catalogs, not of the look-alike "Lodz" folder
+// that the system's code page would make of "Łódź".
+TEST_F(MergeTest, PathsInAnyScriptReachMsgmergeExactly)
+{
+    WriteInputs();
+    WriteU8(dir / "Lodz/old.po", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; "
+                                 "charset=UTF-8\\n\"\n\nmsgid \"Open\"\nmsgstr \"Ouvrir\"\n");
+    const std::string expected = ReferenceMerge(dir / "old.po", dir / "new.po");
+    for (const std::string folder :
+         {std::string(kLodz), std::string("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"),
+          std::string("\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"),
+          std::string("\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC")})
+    {
+        SCOPED_TRACE(folder);
+        boxes.boxes.clear();
+        WriteU8(dir / (folder + "/old.po"), kOldPo);
+        WriteU8(dir / (folder + "/new.po"), kNewPo);
+
+        Merge(U(dir / (folder + "/old.po")), U(dir / (folder + "/new.po")),
+              U(dir / (folder + "/out.po")));
+
+        ExpectFinished();
+        EXPECT_EQ(ReadU8(dir / (folder + "/out.po")), expected);
+    }
+}
+
+// A msgmerge.exe that reads its command line in the system's code page (one
+// without the UTF-8 manifest of the one that comes with the program) gets
+// each path exactly or not at all: one the code page lacks letters for by
+// its short name, which names the same file, and without one, it is refused
+// before merging. Never the look-alike that Windows would pass instead.
+TEST_F(MergeTest, AToolReadingTheCodePageGetsTheFileOrNothing)
+{
+    const auto tool = FakeMsgmerge::Standin("QUILLMERE_STANDIN_ECHO", "1", "-ansi");
+    const std::string oldPath = dir / (std::string(kLodz) + "/old.po");
+    WriteU8(oldPath, kOldPo);
+    WriteU8(dir / "Lodz/old.po", kOldPo);
+
+    Merge(U(oldPath), "new.po", dir / "out.po");
+
+    ExpectFinished();
+    std::istringstream lines(ReadFile(dir / "out.po"));
+    std::vector<std::string> received;
+    for (std::string line; std::getline(lines, line);)
+        received.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
+    ASSERT_EQ(received.size(), 4u);
+    std::error_code error;
+    EXPECT_TRUE(fs::equivalent(fs::u8path(received[2]), fs::u8path(oldPath), error))
+        << received[2] << " is not " << oldPath;
+
+    // Without a short name (no such file yet) nothing names it.
+    boxes.boxes.clear();
+    WriteFile(dir / "out.po", kPrecious);
+    const std::string missing = dir / (std::string(kLodz) + "/missing.po");
+    Merge(U(missing), "new.po", dir / "out.po");
+    ExpectOneFailure("it cannot read the path \"" + U(missing) + "\"");
+    EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
+}
+
+// With GNU msgmerge.exe on the PATH only, another msgmerge.exe in the
+// current folder (a Downloads folder, a shortcut's "Start in") is never run.
+TEST_F(MergeTest, AMsgmergeInTheCurrentFolderIsNeverRun)
+{
+    WriteInputs();
+    wxString standin;
+    ASSERT_TRUE(wxGetEnv("QUILLMERE_STANDIN_DIR", &standin));
+    ASSERT_TRUE(wxCopyFile(standin + "\\msgmerge.exe", U(dir / "msgmerge.exe")));
+    const ScopedEnv echo("QUILLMERE_STANDIN_ECHO", "1");
+
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+
+    ExpectFinished();
+    EXPECT_EQ(ReadFile(dir / "out.po"), ReferenceMerge(dir / "old.po", dir / "new.po"));
 }

@@ -23,7 +23,11 @@ TEST(Paths, StoredPathsReadBackExactly)
     const Fields cases[] = {
         {"C:\\Norvex\\Client\\de\\UIStrings.po", "\\\\server\\share\\new.po", "D:\\out\\"},
         {" leading space.po", "trailing space.po ", "\"quoted\" and 'single'.po"},
+#ifdef __WINDOWS__
+        {U("C:\\Users\\zoë\\Übersetzungen\\日本語.po"), "C:\\temp\\new.po", "a=b;c#[d].po"},
+#else
         {U("/home/zoë/Übersetzungen/日本語.po"), "tab\there.po", "a=b;c#[d].po"},
+#endif
         {"", "", ""},
         // What would otherwise pass for an environment reference.
         {"/po/dollar/$HOME.po", "${HOME}/x%PATH%y.po", "C:\\dir\\$x\\%y%\\$(HOME)\\${open.po"},
@@ -64,6 +68,21 @@ TEST(Paths, SettingsFilesAsTheyMayBeFound)
          {"/home/zoe/alt.po", "/home/zoe/neu.po", "/po/aus.po"},
          ""},
         {"a directory", "", {"UIStrings.po", besideProgram, besideProgram}, ""},
+    // Backslashes that escape nothing are the path's own.
+#ifdef __WINDOWS__
+        {"paths written by hand as Explorer shows them",
+         "OldPath=C:\\po\\\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC\\old."
+         "po\n"
+         "NewPath=C:\\temp\\new.po\nSavePath=\\\\server\\po\\out.po\n",
+         {U("C:\\po\\\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC\\old.po"),
+          "C:\\temp\\new.po", "\\\\server\\po\\out.po"},
+         ""},
+#else
+        {"a path written by hand with a backslash",
+         "OldPath=/po/back\\slash.po\nNewPath=/po/tab\\tthere.po\nSavePath=/po/out.po\n",
+         {"/po/back\\slash.po", "/po/tab\tthere.po", "/po/out.po"},
+         ""},
+#endif
     };
     const ScopedEnv home("QUILLMERE_TEST_HOME", "/home/zoe");
     for (const Case& c : cases)

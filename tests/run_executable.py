@@ -89,8 +89,7 @@ class Install:
             self.env = dict(os.environ, WINEPREFIX=os.path.join(root, "wine"),
                             WINEPATH=windows_path(standin), WINEDEBUG="-all",
                             WINEDLLOVERRIDES="mscoree,mshtml=")
-            subprocess.run([wine, "wineboot", "-i"], env=self.env, check=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            boot_wine(wine, self.env)
             # Where the product's 32-bit installer writes it.
             subprocess.run([wine, "reg", "add", r"HKLM\Software\Norvex", "/v", "INSTALL_PATH",
                             "/d", r"C:\Norvex", "/f", "/reg:32"], env=self.env, check=True,
@@ -136,6 +135,15 @@ class Install:
     def store(self, text):
         with open(self.ini, "w", encoding="utf-8", newline="") as f:
             f.write(text)
+
+
+def boot_wine(wine, env):
+    """Makes the fresh Wine prefix in env, as Windows 10 (Wine's own default is
+    Windows 7), which the program's users have."""
+    for args in (["wineboot", "-i"],
+                 ["reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/d", "win10", "/f"]):
+        subprocess.run([wine, *args], env=env, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
 
 
 def windows_path(unix_path):
@@ -813,7 +821,7 @@ def windows_zip(archive, wine, root):
     another catalog), and keeps its settings beside itself."""
     env = wine_env(root)
     env["WINEPATH"] = windows_path(os.environ["QUILLMERE_STANDIN_DIR"])
-    subprocess.run([wine, "wineboot", "-i"], env=env, capture_output=True)
+    boot_wine(wine, env)
     subprocess.run(["unzip", "-q", archive, "-d", root], check=True)
     folder = os.path.join(root, "Quillmere")
     data, reference = windows_catalogs(root)
@@ -834,7 +842,7 @@ def windows_installer(setup, wine, root):
     env = wine_env(root)
     wine_run = lambda *args: subprocess.run([wine, *args], env=env, capture_output=True,
                                             text=True, errors="replace")
-    wine_run("wineboot", "-i")
+    boot_wine(wine, env)
     drive_c = os.path.join(root, "wine", "drive_c")
     folder = os.path.join(drive_c, "Program Files", "Quillmere")
     shortcut = os.path.join(drive_c, "ProgramData", "Microsoft", "Windows", "Start Menu",

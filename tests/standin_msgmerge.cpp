@@ -32,10 +32,23 @@
 
 namespace
 {
-// The arguments in UTF-8, whatever the system's code page.
+// The arguments in UTF-8, whatever the system's code page; built with
+// STANDIN_ANSI, as a program without a UTF-8 manifest reads them, in the
+// system's code page (then turned into UTF-8 to be echoed).
 std::vector<std::string> Arguments(int argc, char** argv)
 {
-#ifdef _WIN32
+#if defined(_WIN32) && defined(STANDIN_ANSI)
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+    {
+        wchar_t wide[32768];
+        const int n = MultiByteToWideChar(CP_ACP, 0, argv[i], -1, wide, 32768);
+        char utf8[4 * 32768];
+        WideCharToMultiByte(CP_UTF8, 0, wide, n, utf8, sizeof utf8, nullptr, nullptr);
+        args.push_back(utf8);
+    }
+    return args;
+#elif defined(_WIN32)
     (void)argc, (void)argv;
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);

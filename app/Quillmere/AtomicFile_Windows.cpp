@@ -1,6 +1,8 @@
 #include "AtomicFile.h"
 #include "Platform.h"
 
+#include <wx/intl.h>
+
 #include <windows.h>
 
 #include <random>
@@ -16,10 +18,31 @@ std::wstring DirectoryOf(const std::wstring& path)
     return path.substr(0, sep);
 }
 
+// "Access denied" for a file another program holds open would send the
+// user checking permissions: the reason says what it is.
 bool Fail(DWORD code, wxString& reason)
 {
-    reason = SystemErrorText(code);
+    reason = code == ERROR_SHARING_VIOLATION
+                 ? _("another program is using it (close it there, then merge again)")
+                 : SystemErrorText(code);
     return false;
+}
+
+// Replacing a file that another program holds open without sharing it
+// fails as "Access denied"; opening it to replace it tells the two apart.
+DWORD WhyNotReplaced(const std::wstring& target, DWORD error)
+{
+    if (error != ERROR_ACCESS_DENIED)
+        return error;
+    const HANDLE probe =
+        CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE)
+    {
+        CloseHandle(probe);
+        return error;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : error;
 }
 
 bool SetDeletePending(HANDLE file, bool pending)
@@ -166,7 +189,7 @@ bool AtomicFile::ReplaceTarget(wxString& reason)
     m_handle = INVALID_HANDLE_VALUE;
     if (!MoveFileExW(m_tempPath.c_str(), m_target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return Fail(GetLastError(), reason);
+        return Fail(WhyNotReplaced(m_target, GetLastError()), reason);
     m_tempPath.clear();
     return true;
 }

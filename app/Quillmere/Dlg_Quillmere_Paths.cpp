@@ -11,6 +11,7 @@
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/arrstr.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -92,6 +93,41 @@ wxString AsFileNames(const wxString& text)
     return result;
 }
 
+// The file's own escapes, which the program writes: \\ and \", and, where a
+// file name may hold a tab or a line break, \t, \n and \r.
+#ifdef __WINDOWS__
+const wxString kEscaped = "\\\"";
+#else
+const wxString kEscaped = "\\\"tnr";
+#endif
+
+// A path written into the file by hand as Explorer shows it (C:\po\old.po)
+// has backslashes that escape nothing the program writes: in such a value
+// every backslash is the path's own. (Written by the program, a value has no
+// such backslash.)
+wxString BackslashesKept(const wxString& line)
+{
+    const wxString start = wxString(line).Trim(false);
+    const size_t equals = line.find('=');
+    if (equals == wxString::npos || start.StartsWith("[") || start.StartsWith("#") ||
+        start.StartsWith(";"))
+        return line;
+    wxString value = line.Mid(equals + 1);
+    for (size_t i = 0; i < value.size(); ++i)
+    {
+        if (value[i] != '\\')
+            continue;
+        if (i + 1 < value.size() && kEscaped.Find(value[i + 1]) != wxNOT_FOUND)
+        {
+            ++i;
+            continue;
+        }
+        value.Replace("\\", "\\\\");
+        return line.Left(equals + 1) + value;
+    }
+    return line;
+}
+
 // The settings file's text. A byte-order mark selects its encoding, as the
 // framework's own reading does (Notepad saves UTF-16, or UTF-8 with one);
 // otherwise it is UTF-8, except for the bytes of file names that are not. A
@@ -104,9 +140,13 @@ wxString SettingsText(const wxString& path)
     std::string bytes(static_cast<size_t>(std::max<wxFileOffset>(file.Length(), 0)), '\0');
     if (file.Read(&bytes[0], bytes.size()) != static_cast<ssize_t>(bytes.size()))
         return wxString();
-    if (wxConvAuto::DetectBOM(bytes.data(), bytes.size()) != wxBOM_None)
-        return wxString(bytes.data(), wxConvAuto(), bytes.size());
-    return AsFileNames(wxString(bytes.data(), kBytesKept, bytes.size()));
+    const wxString text = wxConvAuto::DetectBOM(bytes.data(), bytes.size()) != wxBOM_None
+                              ? wxString(bytes.data(), wxConvAuto(), bytes.size())
+                              : AsFileNames(wxString(bytes.data(), kBytesKept, bytes.size()));
+    wxString kept;
+    for (const wxString& line : wxSplit(text, '\n', '\0'))
+        kept << BackslashesKept(line) << '\n';
+    return kept;
 }
 
 // The framework writes its file through a temporary one too, but removes the
@@ -174,13 +214,21 @@ private:
 };
 } // namespace
 
+// One separator between the installation folder and the language folder,
+// however the record ends the folder ("C:\Norvex\", "C:/Norvex/"); an empty
+// value names no installation at all, as a missing record does.
 bool CDlg_Quillmere::GetInstallPath(wxString& path)
 {
     const InstallRecord record;
     if (!record.Exists())
         return false;
-    const bool read = record.ReadInstallPath(path);
-    path += LanguageFolderSuffix();
+    wxString dir;
+    const bool read = record.ReadInstallPath(dir);
+    if (read && dir.empty())
+        return false;
+    while (!dir.empty() && (dir.Last() == kPathSeparator || dir.Last() == '/'))
+        dir.RemoveLast();
+    path += dir + LanguageFolderSuffix();
     return read;
 }
 

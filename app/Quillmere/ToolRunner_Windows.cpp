@@ -9,10 +9,16 @@
 #include "ToolRunner.h"
 
 #include <wx/app.h>
+#include <wx/arrstr.h>
 #include <wx/evtloop.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/utils.h>
 
 #include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include <windows.h>
@@ -41,6 +47,84 @@ std::wstring Quote(const std::wstring& arg)
     quoted.append(backslashes * 2, L'\\');
     quoted.push_back(L'"');
     return quoted;
+}
+
+// Where the tool is: beside this program, then along the PATH, never in the
+// current folder, where CreateProcess would look first (a Downloads folder,
+// a shortcut's "Start in" may hold any msgmerge.exe). Empty: not found.
+wxString FindTool(const wxString& program)
+{
+    const wxString name = program + ".exe";
+    std::vector<wxString> dirs = {GetAppDir()};
+    wxString path;
+    if (wxGetEnv("PATH", &path))
+        for (wxString dir : wxSplit(path, ';', '\0'))
+        {
+            dir.Replace("\"", "");
+            // An empty or relative entry would name the current folder again.
+            if (wxIsAbsolutePath(dir))
+                dirs.push_back(dir);
+        }
+    for (wxString dir : dirs)
+    {
+        if (!dir.EndsWith("\\") && !dir.EndsWith("/"))
+            dir += "\\";
+        if (wxFileName::FileExists(dir + name))
+            return dir + name;
+    }
+    return wxString();
+}
+
+// Whether the tool reads its command line as UTF-8, as the msgmerge.exe that
+// comes with this program does (its manifest sets the UTF-8 code page).
+// Otherwise Windows hands it the arguments in the system's ANSI code page.
+bool ReadsUtf8(const wxString& tool)
+{
+    if (GetACP() == CP_UTF8)
+        return true;
+    // Windows before 10 version 1903 ignores that setting.
+    int major = 0, minor = 0, build = 0;
+    wxGetOsVersion(&major, &minor, &build);
+    if (major < 10 || (major == 10 && build < 18362))
+        return false;
+    const HMODULE image = LoadLibraryExW(tool.wc_str(), nullptr,
+                                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!image)
+        return false;
+    bool utf8 = false;
+    if (const HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)))
+        if (const HGLOBAL loaded = LoadResource(image, found))
+        {
+            const std::string manifest(static_cast<const char*>(LockResource(loaded)),
+                                       SizeofResource(image, found));
+            const size_t setting = manifest.find("activeCodePage");
+            utf8 = setting != std::string::npos &&
+                   manifest.find("UTF-8", setting) != std::string::npos;
+        }
+    FreeLibrary(image);
+    return utf8;
+}
+
+// An argument as a tool that reads the ANSI code page gets it exactly: the
+// argument itself if the code page has all its letters, else the path's
+// short (8.3) name, where the file system keeps one. Empty: neither. Never a
+// look-alike: Windows would pass Ł as L, and another file.
+wxString InAnsiCodePage(const wxString& arg)
+{
+    auto fits = [](const wxString& text)
+    {
+        BOOL lost = FALSE;
+        const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.wc_str(),
+                                          int(text.length()), nullptr, 0, nullptr, &lost);
+        return text.empty() || (n > 0 && !lost);
+    };
+    if (fits(arg))
+        return arg;
+    wchar_t shortName[32768];
+    const DWORD n = GetShortPathNameW(arg.wc_str(), shortName, DWORD(std::size(shortName)));
+    if (n > 0 && n < std::size(shortName) && fits(shortName))
+        return shortName;
+    return wxString();
 }
 
 // A scratch file for the tool's standard error, gone when closed.
@@ -191,9 +275,31 @@ ToolRun RunTool(const wxString& program, const std::vector<wxString>& args, Tool
                 ToolProgress& progress)
 {
     ToolRun run;
-    std::wstring commandLine = (program + ".exe").ToStdWstring();
+    const wxString tool = FindTool(program);
+    if (tool.empty())
+    {
+        run.code = ERROR_FILE_NOT_FOUND;
+        run.notFound = true;
+        return run;
+    }
+    const bool utf8 = ReadsUtf8(tool);
+    std::wstring commandLine = Quote(tool.ToStdWstring());
     for (const wxString& arg : args)
-        commandLine += L" " + Quote(arg.ToStdWstring());
+    {
+        const wxString passed = utf8 ? arg : InAnsiCodePage(arg);
+        if (passed.empty() && !arg.empty())
+        {
+            // TRANSLATORS: follows "msgmerge could not be started: "; %s is a
+            // path, then the program's.
+            run.abnormal = wxString::Format(
+                _("it cannot read the path \"%s\": it reads its arguments in the system's "
+                  "code page, which lacks some of the path's letters. Use the msgmerge.exe that "
+                  "comes with Quillmere (\"%s\" is another)"),
+                arg, tool);
+            return run;
+        }
+        commandLine += L" " + Quote(passed.ToStdWstring());
+    }
 
     const HANDLE errors = CreateErrorsFile();
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
@@ -222,7 +328,7 @@ ToolRun RunTool(const wxString& program, const std::vector<wxString>& args, Tool
     bool inJobAlready = false;
     const HANDLE job = KillOnCloseJob(inJobAlready);
     const BOOL started =
-        CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
+        CreateProcessW(tool.wc_str(), &commandLine[0], nullptr, nullptr, TRUE,
                        CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
     const DWORD startError = GetLastError();
     CloseHandle(input);
