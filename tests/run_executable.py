@@ -754,12 +754,42 @@ def wayland(install):
               f"without input devices: status {result.returncode}, {result.stderr!r}")
 
 
-SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable, killed, signals,
+def real_catalogs(install):
+    """Real catalogs: coreutils' (from Debian's source package) in seven
+    languages, and one saved with CRLF line ends as Windows editors save it,
+    each merged with the template through GNU msgmerge.exe beside the
+    program: byte for byte what msgmerge writes on Linux."""
+    source = os.environ["QUILLMERE_REAL_CATALOGS"]
+    shutil.copy(os.path.join(os.environ["QUILLMERE_MSGMERGE_DIR"], "msgmerge.exe"), install.dir)
+    with open(os.path.join(source, "coreutils.pot"), "rb") as f:
+        template = f.read()
+    catalogs = {}
+    for lang in ("ja", "ru", "pl", "de", "fr", "uk", "zh_CN"):
+        with open(os.path.join(source, f"{lang}.po"), "rb") as f:
+            catalogs[lang] = f.read()
+    catalogs["de with CRLF"] = catalogs["de"].replace(b"\n", b"\r\n")
+    root = os.path.dirname(install.dir)
+    for name, catalog in catalogs.items():
+        print("catalog:", name)
+        data = os.path.join(root, name.replace(" ", "-"))
+        os.makedirs(data)
+        for file, text in (("old.po", catalog), ("new.po", template)):
+            with open(os.path.join(data, file), "wb") as f:
+                f.write(text)
+        reference = subprocess.run(["msgmerge", "--no-fuzzy-matching", "old.po", "new.po"],
+                                   cwd=data, capture_output=True, check=True).stdout
+        merge_on_windows(install.command(), install.env, install.ini, data, reference)
+
+
+SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable, killed, real_catalogs,
+                                      signals,
                                       keyboard, accessibility, wayland)}
 # Run under a session bus of their own.
 BUS_SCENARIOS = ("accessibility", "wayland")
 # Symbolic links and permission bits are the POSIX file system's.
-WINDOWS_SCENARIOS = ("exit_status", "settings", "killed")
+WINDOWS_SCENARIOS = ("exit_status", "settings", "killed", "real_catalogs")
+# What only Windows calls for.
+LINUX_SCENARIOS = tuple(name for name in SCENARIOS if name != "real_catalogs")
 
 
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere"
@@ -787,7 +817,12 @@ def merge_on_windows(program, env, settings, data, reference):
     close_box(disp, win)
     check(proc.wait(timeout=30) == 255, "exit status")
     with open(os.path.join(data, "out.po"), "rb") as f:
-        check(f.read() == reference, "the output is not what msgmerge writes on Linux")
+        output = f.read()
+    if output != reference:
+        differing = [i for i, (a, b) in enumerate(zip(output.split(b"\n"), reference.split(b"\n")))
+                     if a != b]
+        check(False, f"the output is not what msgmerge writes on Linux: {len(output)} bytes, "
+                     f"{len(reference)} expected, first differing line {differing[:1]}")
 
 
 def windows_catalogs(root):
@@ -902,7 +937,7 @@ def windows_installer(setup, wine, root):
 
 def main():
     if sys.argv[1] == "--list":
-        print(" ".join(WINDOWS_SCENARIOS if sys.argv[2] == "windows" else SCENARIOS))
+        print(" ".join(WINDOWS_SCENARIOS if sys.argv[2] == "windows" else LINUX_SCENARIOS))
         return
     program, scenario = sys.argv[1], sys.argv[2]
     if scenario == "installed":
