@@ -1,7 +1,8 @@
 // Times the program's merge (the Merge button's code path, without its box) against plain
-// "msgmerge --no-fuzzy-matching old new > out" through the shell, alternating
-// the two, and measures how much the program's peak memory grows on a large
-// merge.
+// "msgmerge --no-fuzzy-matching old new > out" through the shell (on Windows
+// "msgmerge.exe ... -o out", as the C runtime's text mode would change a
+// redirected output), alternating the two, and measures how much the
+// program's peak memory grows on a large merge.
 
 #include "Catalogs.h"
 #include "MergeTool.h"
@@ -14,12 +15,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#ifdef __WINDOWS__
+#include <windows.h>
+#include <psapi.h>
+#endif
 
 namespace
 {
@@ -37,6 +44,23 @@ double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+#ifdef __WINDOWS__
+// Windows keeps the peak working set and cannot reset it: the peak before the
+// merge stands for the resident size then.
+void ResetPeak() {}
+
+long ResidentKb()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return long(counters.PeakWorkingSetSize / 1024);
+}
+
+long PeakKb()
+{
+    return ResidentKb();
+}
+#else
 long StatusKb(const char* field)
 {
     std::ifstream status("/proc/self/status");
@@ -46,6 +70,28 @@ long StatusKb(const char* field)
             return std::atol(line.c_str() + std::string(field).size());
     return -1;
 }
+
+// Writing 5 to clear_refs resets the peak (VmHWM) to the current resident size.
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+long ResidentKb()
+{
+    return StatusKb("VmRSS:");
+}
+
+long PeakKb()
+{
+    return StatusKb("VmHWM:");
+}
+#endif
+
+struct Size
+{
+    int messages, runs;
+};
 
 std::string Read(const std::string& path)
 {
@@ -66,12 +112,21 @@ int main(int argc, char** argv)
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
         return 2;
 
-    char pattern[] = "/tmp/quillmere-bench-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
-    const std::string oldPo = dir + "/old.po", newPo = dir + "/new.po";
-    const std::string ourOut = dir + "/ours.po", shellOut = dir + "/shell.po";
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() /
+                         ("quillmere-bench-" + std::to_string(std::random_device{}()));
+    fs::create_directory(dir);
+    const std::string oldPo = (dir / "old.po").string(), newPo = (dir / "new.po").string();
+    const std::string ourOut = (dir / "ours.po").string(), shellOut = (dir / "shell.po").string();
+#ifdef __WINDOWS__
+    const std::string shellCommand = "msgmerge.exe --no-fuzzy-matching -o \"" + shellOut + "\" \"" +
+                                     oldPo + "\" \"" + newPo + "\" 2>NUL";
+    const Size sizes[] = {{1000, 11}, {10000, 5}, {100000, 3}};
+#else
     const std::string shellCommand =
         "msgmerge --no-fuzzy-matching " + oldPo + " " + newPo + " > " + shellOut + " 2>/dev/null";
+    const Size sizes[] = {{1000, 31}, {10000, 15}, {100000, 21}};
+#endif
 
     // Counting what the output holds on the way, as for the user.
     auto merge = [&]
@@ -81,11 +136,7 @@ int main(int argc, char** argv)
     };
 
     std::printf("%9s %6s %12s %12s %8s\n", "messages", "runs", "program s", "msgmerge s", "ratio");
-    struct Size
-    {
-        int messages, runs;
-    };
-    for (const Size size : {Size{1000, 31}, Size{10000, 15}, Size{100000, 21}})
+    for (const Size size : sizes)
     {
         const CatalogPair catalogs = GenerateCatalogs(size.messages);
         Write(oldPo, catalogs.oldCatalog);
@@ -112,17 +163,16 @@ int main(int argc, char** argv)
             std::printf("  warning: the two outputs differ\n");
     }
 
-    // Peak memory of this process during one more 100k merge. Writing 5 to
-    // clear_refs resets the peak (VmHWM) to the current resident size.
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = StatusKb("VmRSS:");
+    // Peak memory of this process during one more 100k merge.
+    ResetPeak();
+    const long before = ResidentKb();
     merge();
-    const long peak = StatusKb("VmHWM:");
+    const long peak = PeakKb();
     std::printf("peak memory growth during a 100000-message merge: %ld kB (resident %ld kB "
                 "before, peak %ld kB)\n",
                 peak - before, before, peak);
 
-    std::system(("rm -rf " + dir).c_str());
+    fs::remove_all(dir);
     wxEntryCleanup();
     return 0;
 }
