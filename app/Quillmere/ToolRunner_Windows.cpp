@@ -283,7 +283,9 @@ ToolRun RunTool(const wxString& program, const std::vector<wxString>& args, Tool
         return run;
     }
     const bool utf8 = ReadsUtf8(tool);
-    std::wstring commandLine = Quote(tool.ToStdWstring());
+    // Started by its full path; its name alone begins its command line, as
+    // a shell would give it, and its messages.
+    std::wstring commandLine = (program + ".exe").ToStdWstring();
     for (const wxString& arg : args)
     {
         const wxString passed = utf8 ? arg : InAnsiCodePage(arg);
