@@ -61,6 +61,22 @@ ensure_deb_src() { # A SOURCE PACKAGE
     apt_get update -qq
 }
 
+# Whether this machine runs 32-bit Windows programs: wine32, installed where it
+# may be (failing that only means no 32-bit tests), and some machines cannot
+# execute 32-bit binaries at all.
+runs_wine32() {
+    if ! installed wine32:i386 && can_be_root; then
+        echo "Installing: wine32:i386" >&2
+        if ! dpkg --print-foreign-architectures | grep -qx i386; then
+            as_root dpkg --add-architecture i386
+            apt_get update -qq
+        fi
+        apt_get install -y -qq --no-install-recommends wine32:i386 >/dev/null ||
+            echo "wine32 could not be installed" >&2
+    fi
+    /usr/lib/wine/wine --version >/dev/null 2>&1
+}
+
 # Runs a command on a display of its own, with the test environment: no
 # accessibility bus, the toolkit's settings in memory.
 headless() {
