@@ -307,8 +307,9 @@ def signals(install):
         check(win is not None, f"no window titled {TITLE!r}")
 
     def box_up(proc):
+        # Not the progress window, which a loaded machine may show first.
         disp = display.Display()
-        name, _ = wait_for_window(disp, lambda n: n != TITLE, timeout=30)
+        name, _ = wait_for_window(disp, lambda n: n not in (TITLE, "Merging"), timeout=30)
         check(name is not None, "no box after the merge")
 
     def msgmerge_runs(proc):
