@@ -142,21 +142,7 @@ TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
          },
          "bad.po", "new.po", "out.po",
          "bad.po:3:1: syntax error\n" + kTool + ": found 1 fatal error"},
-#ifdef __WINDOWS__
-        // The msgmerge.exe that comes with the program has no iconv.
-        {"old catalog in another charset",
-         [](const TempDir& d)
-         {
-             WriteFile(d / "latin1.po", "msgid \"\"\nmsgstr \"\"\n"
-                                        "\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
-                                        "msgid \"Open\"\nmsgstr \"\xD6"
-                                        "ffnen\"\n");
-             return nullptr;
-         },
-         "latin1.po", "new.po", "out.po",
-         "A catalog is written in the charset \"ISO-8859-1\", which this msgmerge cannot "
-         "convert"},
-#else // what GNU msgmerge and Linux alone say or allow
+#ifndef __WINDOWS__ // what GNU msgmerge and Linux alone say or allow
         {"msgmerge without iconv, a catalog in another charset",
          [](const TempDir& d)
          {

@@ -755,11 +755,21 @@ def wayland(install):
               f"without input devices: status {result.returncode}, {result.stderr!r}")
 
 
+def in_charset(catalog, charset):
+    """A UTF-8 catalog converted, as glibc's iconv converts it, into a legacy
+    charset, which its header then names."""
+    text = catalog.replace(b"charset=UTF-8", b"charset=" + charset.encode())
+    return subprocess.run(["iconv", "-f", "UTF-8", "-t", charset], input=text,
+                          capture_output=True, check=True).stdout
+
+
 def real_catalogs(install):
     """Real catalogs: coreutils' (from Debian's source package) in seven
-    languages, and one saved with CRLF line ends as Windows editors save it,
-    each merged with the template through GNU msgmerge.exe beside the
-    program: byte for byte what msgmerge writes on Linux."""
+    languages, one saved with CRLF line ends as Windows editors save it, and
+    three in the legacy charsets of old products (Japanese in EUC-JP, Chinese
+    in GB18030, Polish in Windows-1250), each merged with the template through
+    GNU msgmerge.exe beside the program: byte for byte what msgmerge writes
+    on Linux."""
     source = os.environ["QUILLMERE_REAL_CATALOGS"]
     shutil.copy(os.path.join(os.environ["QUILLMERE_MSGMERGE_DIR"], "msgmerge.exe"), install.dir)
     with open(os.path.join(source, "coreutils.pot"), "rb") as f:
@@ -769,6 +779,8 @@ def real_catalogs(install):
         with open(os.path.join(source, f"{lang}.po"), "rb") as f:
             catalogs[lang] = f.read()
     catalogs["de with CRLF"] = catalogs["de"].replace(b"\n", b"\r\n")
+    for lang, charset in (("ja", "EUC-JP"), ("zh_CN", "GB18030"), ("pl", "CP1250")):
+        catalogs[f"{lang} in {charset}"] = in_charset(catalogs[lang], charset)
     root = os.path.dirname(install.dir)
     for name, catalog in catalogs.items():
         print("catalog:", name)
