@@ -8,7 +8,6 @@
 #include "MergeTool.h"
 #include "ToolRunner.h"
 
-#include <wx/app.h>
 #include <wx/init.h>
 
 #include <algorithm>
@@ -108,8 +107,9 @@ void Write(const std::string& path, const std::string& bytes)
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+    // The merge needs no display: a console application's set-up.
+    wxInitializer initializer(argc, argv);
+    if (!initializer.IsOk())
         return 2;
 
     namespace fs = std::filesystem;
@@ -129,11 +129,7 @@ int main(int argc, char** argv)
 #endif
 
     // Counting what the output holds on the way, as for the user.
-    auto merge = [&]
-    {
-        ToolProgress progress;
-        return RunMsgmerge(oldPo, newPo, ourOut, progress);
-    };
+    auto merge = [&] { return RunMsgmerge(oldPo, newPo, ourOut, nullptr); };
 
     std::printf("%9s %6s %12s %12s %8s\n", "messages", "runs", "program s", "msgmerge s", "ratio");
     for (const Size size : sizes)
@@ -173,6 +169,5 @@ int main(int argc, char** argv)
                 peak - before, before, peak);
 
     fs::remove_all(dir);
-    wxEntryCleanup();
     return 0;
 }

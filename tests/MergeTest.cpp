@@ -293,34 +293,3 @@ TEST_F(MergeTest, ALongMergeShowsProgressAndCancelChangesNothing)
     EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "the tool is still there";
 #endif
 }
-
-TEST(ToolErrors, ProgressDotsAreDroppedAndLongListsCutKeepingTheLastLine)
-{
-    struct Case
-    {
-        std::string raw, shown;
-    };
-    auto lines = [](int from, int to)
-    {
-        std::string text;
-        for (int i = from; i <= to; ++i)
-            text += "x.po:" + std::to_string(i) + ": syntax error\n";
-        return text;
-    };
-    const Case cases[] = {
-        {"........ done.\n", ""},
-        {"...msgmerge: write error\n", "msgmerge: write error"},
-        {"msgmerge: error while opening \"a.po\" for reading: No such file or directory\n",
-         "msgmerge: error while opening \"a.po\" for reading: No such file or directory"},
-        {lines(1, 13), lines(1, 13).substr(0, lines(1, 13).size() - 1)},
-        {lines(1, 15) + "msgmerge: found 15 fatal errors",
-         lines(1, 12) + "(3 more lines)\nmsgmerge: found 15 fatal errors"},
-        {std::string(100000, 'x') + "\nend\n", std::string(1000, 'x') + "\nend"},
-    };
-    for (const Case& c : cases)
-    {
-        ToolErrors errors;
-        errors.Feed(c.raw.data(), c.raw.size());
-        EXPECT_EQ(errors.ForUser(), U(c.shown)) << c.raw.substr(0, 200);
-    }
-}

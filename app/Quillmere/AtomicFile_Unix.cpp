@@ -1,6 +1,5 @@
 #include "AtomicFile.h"
 #include "Platform.h"
-#include "WaitReady_Unix.h"
 
 #include <wx/intl.h>
 
@@ -262,6 +261,24 @@ bool AtomicFile::ReplaceTarget(wxString& reason)
     return true;
 }
 
+namespace
+{
+// Waits until 'fd' takes more, asking 'stopped' (may be empty) twenty times a
+// second. False: stopped.
+bool WaitWritable(int fd, const std::function<bool()>& stopped)
+{
+    pollfd ready = {fd, POLLOUT, 0};
+    for (;;)
+    {
+        if (stopped && stopped())
+            return false;
+        // Ready, or an error the next write reports, or a signal.
+        if (poll(&ready, 1, 50) != 0)
+            return true;
+    }
+}
+} // namespace
+
 bool AtomicFile::WriteIntoTarget(wxString& reason, const std::function<bool()>& stopped)
 {
     if (stopped && stopped())
@@ -308,7 +325,7 @@ bool AtomicFile::WriteIntoTarget(wxString& reason, const std::function<bool()>& 
             // keep the user from stopping the merge.
             if (n < 0 && errno == EAGAIN)
             {
-                if (!WaitReady(out, POLLOUT, stopped))
+                if (!WaitWritable(out, stopped))
                 {
                     close(out);
                     return false;

@@ -263,14 +263,12 @@ void CDlg_Quillmere::OnBtnCancel(wxCommandEvent& WXUNUSED(event))
 }
 
 // A request to stop from outside (a logout, a closed terminal). A running
-// merge stops as Cancel stops it, except that an output already being
-// written into is completed first; DoMerge() then ends the program.
-// Otherwise the program ends now, as Exit ends it.
+// merge sees it at its next tick and stops as Cancel stops it, except that
+// an output already being written into is completed first; DoMerge() then
+// ends the program. Otherwise the program ends now, as Exit ends it.
 void CDlg_Quillmere::OnStopSignal()
 {
-    if (m_pRunningMerge)
-        m_pRunningMerge->stopRequested = true;
-    else
+    if (!m_merging)
         EndOnSignal();
 }
 

@@ -8,7 +8,6 @@ class wxTextCtrl;
 class wxButton;
 class wxFileConfig;
 class wxFileDialog;
-struct ToolProgress;
 
 // The program's only window: three path rows (old, new and output catalog)
 // and the Merge and Exit buttons.
@@ -65,7 +64,7 @@ private:
     [[noreturn]] void EndOnSignal();
 
     wxString m_settingsPath;                 // decided once, at start
-    ToolProgress* m_pRunningMerge = nullptr; // while msgmerge runs or its output is written
+    bool m_merging = false; // while msgmerge runs or its output is written
 
     DECLARE_EVENT_TABLE()
 };

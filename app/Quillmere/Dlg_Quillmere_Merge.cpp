@@ -4,12 +4,12 @@
 #include "MergeProgress.h"
 #include "MergeTool.h"
 #include "StopSignals.h"
-#include "ToolRunner.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 // Shows the box the outcome calls for, over the dialog: "Finished" and what
 // the output now holds, or, with the error icon (and so announced as an
@@ -21,11 +21,16 @@ bool CDlg_Quillmere::DoMerge()
     const wxString savePath = m_pTextSaveFileLoc->GetValue();
     MergeResult result;
     {
-        ToolProgress progress;
-        MergeProgress window(this, progress, newPath, savePath);
-        m_pRunningMerge = &progress;
-        result = RunMsgmerge(m_pTextOldFileLoc->GetValue(), newPath, savePath, progress);
-        m_pRunningMerge = nullptr;
+        // Closed to input until the output is in place, painted all along;
+        // the progress window, made later, stays open to it.
+        wxWindowDisabler noInput;
+        wxBusyCursor busy;
+        MergeProgress progress(this, newPath, savePath);
+        m_merging = true;
+        result = RunMsgmerge(m_pTextOldFileLoc->GetValue(), newPath, savePath,
+                             [&progress](unsigned long long errorBytes)
+                             { return progress.Tick(errorBytes) || StopSignals::Arrived(); });
+        m_merging = false;
     }
     // Asked to stop from outside: the merge is complete or changed nothing,
     // and no one is there to read a box.

@@ -2,8 +2,8 @@
 
 #include "MergeProgress.h"
 #include "Accessible.h"
-#include "ToolRunner.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/ffile.h>
@@ -19,7 +19,7 @@
 namespace
 {
 const long kShowAfterMs = 500;
-const int kTickMs = 100;
+const long kUpdateMs = 100;
 
 // msgmerge prints a dot for every ten messages of the new catalog. Their
 // number is that of the lines starting with "msgid ": cheap to find for a
@@ -60,35 +60,35 @@ int ExpectedDots(const wxString& newPath)
 // TRANSLATORS: the progress window's title.
 const char* const MergeProgress::Title = wxTRANSLATE("Merging");
 
-MergeProgress::MergeProgress(wxWindow* parent, ToolProgress& progress, const wxString& newPath,
-                             const wxString& outPath)
-    : m_parent(parent), m_progress(progress), m_newPath(newPath), m_outPath(outPath)
+MergeProgress::MergeProgress(wxWindow* parent, const wxString& newPath, const wxString& outPath)
+    : m_parent(parent), m_newPath(newPath), m_outPath(outPath)
 {
-    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTick(); });
-    m_timer.Start(kTickMs);
 }
 
 MergeProgress::~MergeProgress()
 {
-    m_timer.Stop();
     if (m_window)
         m_window->Destroy();
+}
+
+bool MergeProgress::Tick(unsigned long long errorBytes)
+{
+    if (!m_window && m_clock.Time() >= kShowAfterMs)
+        Show();
+    if (m_window && m_sinceUpdate.Time() >= kUpdateMs)
+    {
+        Update(errorBytes);
+        m_sinceUpdate.Start();
+    }
+    wxTheApp->Yield(true);
+    return m_stopRequested;
 }
 
 // While msgmerge reads the catalogs it says nothing, and the bar pulses;
 // then it prints its dots as it merges, and the bar follows them; after the
 // last one it writes the merged catalog.
-void MergeProgress::OnTick()
+void MergeProgress::Update(unsigned long long dots)
 {
-    if (!m_progress.running)
-        return;
-    if (!m_window)
-    {
-        if (m_clock.Time() < kShowAfterMs)
-            return;
-        Show();
-    }
-    const unsigned long long dots = m_progress.errorBytes;
     const int range = m_gauge->GetRange();
     if (dots == 0 || range <= 1)
         m_gauge->Pulse();
@@ -134,7 +134,7 @@ void MergeProgress::Show()
     // when the merge has ended.
     auto stop = [this, cancel]
     {
-        m_progress.stopRequested = true;
+        m_stopRequested = true;
         cancel->Disable();
     };
     cancel->Bind(wxEVT_BUTTON, [stop](wxCommandEvent&) { stop(); });

@@ -1,11 +1,10 @@
 #ifndef MERGE_PROGRESS_H
 #define MERGE_PROGRESS_H
 
+#include <wx/evtloop.h>
 #include <wx/stopwatch.h>
 #include <wx/string.h>
-#include <wx/timer.h>
 
-struct ToolProgress;
 class wxDialog;
 class wxGauge;
 class wxStaticText;
@@ -15,32 +14,33 @@ class wxWindow;
 // merge has run for half a second, so that a quick merge shows none; its bar
 // pulses while msgmerge reads, follows its progress dots while it merges,
 // and is full while it writes; its Cancel button stops the merge.
-// It lives as long as the merge, on the event loop that keeps the windows
-// painted.
 //
-// Not wxProgressDialog: it shows at once, and is driven by the code doing the
-// work, each Update() running the event loop itself; here the merge waits in
-// the event loop, and this window looks at how far it got.
+// Not wxProgressDialog: it shows at once. Like it, this one is driven by the
+// code doing the work: the merge's tick.
 class MergeProgress
 {
 public:
     // 'newPath' sets how far the bar goes; 'outPath' is the file it names.
-    MergeProgress(wxWindow* parent, ToolProgress& progress, const wxString& newPath,
-                  const wxString& outPath);
+    MergeProgress(wxWindow* parent, const wxString& newPath, const wxString& outPath);
     ~MergeProgress();
+
+    // The merge's tick: shows how far msgmerge got ('errorBytes': its
+    // progress dots), keeps the windows painted and takes the user's input.
+    // True: the user asked to stop.
+    bool Tick(unsigned long long errorBytes);
 
     static const char* const Title;
 
 private:
-    void OnTick();
+    void Update(unsigned long long dots);
     void Show();
     void Say(const wxString& text);
 
     wxWindow* m_parent;
-    ToolProgress& m_progress;
     wxString m_newPath, m_outPath;
-    wxTimer m_timer;
-    wxStopWatch m_clock;
+    wxStopWatch m_clock, m_sinceUpdate;
+    wxEventLoopGuarantor m_loop; // events are dispatched only through an active loop
+    bool m_stopRequested = false;
     wxDialog* m_window = nullptr;
     wxStaticText* m_text = nullptr;
     wxGauge* m_gauge = nullptr;

@@ -1,11 +1,9 @@
 #include "MergeTool.h"
 #include "AtomicFile.h"
 #include "Platform.h"
-#include "StopSignals.h"
 #include "ToolRunner.h"
 
 #include <wx/intl.h>
-#include <wx/utils.h>
 
 namespace
 {
@@ -134,14 +132,10 @@ private:
 } // namespace
 
 MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxString& outPath,
-                        ToolProgress& progress)
+                        const ToolTick& tick)
 {
     if (outPath.empty())
         return Failure(_("No output file is chosen."));
-
-    // Closed to input until the output is in place, painted all along.
-    wxWindowDisabler noInput;
-    wxBusyCursor busy;
 
     wxString why;
     AtomicFile output;
@@ -149,25 +143,27 @@ MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const 
         return Failure(OutputError(outPath, why));
 
     CountingSink sink(output);
+    unsigned long long errorBytes = 0;
+    auto ticked = [&tick, &errorBytes](unsigned long long bytes)
+    {
+        errorBytes = bytes;
+        return tick && tick(bytes);
+    };
     // "--" keeps a catalog whose name starts with "-" from being read as an option.
     ToolRun run =
-        RunTool("msgmerge", {"--no-fuzzy-matching", "--", oldPath, newPath}, sink, progress);
-    // A signal may have come too late for the runner to see it.
-    if (run.outcome == ToolRun::Stopped || StopSignals::Arrived())
+        RunTool("msgmerge", {"--no-fuzzy-matching", "--", oldPath, newPath}, sink, ticked);
+    if (run.outcome == ToolRun::Stopped)
         return Cancelled();
     if (run.outcome != ToolRun::Exited || run.code != 0)
         return Failure(WhyToolFailed(run, outPath));
     if (!sink.Finish(why))
         return Failure(OutputError(outPath, why));
-    if (StopSignals::Arrived())
-        return Cancelled();
 
-    // Writing into a FIFO or a device waits for its reader; the merge can
-    // still be stopped then.
-    progress.running = true;
-    const bool written = output.Commit(why, [&progress] { return progress.stopRequested; });
-    progress.running = false;
-    if (!written)
-        return progress.stopRequested ? Cancelled() : Failure(OutputError(outPath, why));
+    // A stop asked for too late for the runner to see is heeded here, before
+    // the output changes. Writing into a FIFO or a device waits for its
+    // reader; the merge can still be stopped then.
+    bool stopped = ticked(errorBytes);
+    if (stopped || !output.Commit(why, [&] { return stopped = ticked(errorBytes); }))
+        return stopped ? Cancelled() : Failure(OutputError(outPath, why));
     return {MergeResult::Merged, {}, sink.Counts()};
 }

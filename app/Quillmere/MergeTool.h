@@ -2,10 +2,10 @@
 #define MERGE_TOOL_H
 
 #include "CatalogCounter.h"
+#include "ToolRunner.h"
 
 #include <wx/string.h>
 
-struct ToolProgress;
 
 struct MergeResult
 {
@@ -23,10 +23,10 @@ struct MergeResult
 // interpreter. Its output passes through this program into a pending file,
 // every write checked and counted, and takes the output file's place only
 // when msgmerge succeeded and all of it is written; on any failure the output
-// file and the inputs are left exactly as they were. The program's windows
-// stay disabled, but painted, until it is done; 'progress' shows how far it
-// got and carries the user's request to stop.
+// file and the inputs are left exactly as they were. 'tick' (may be empty)
+// hears how far msgmerge got, from its progress dots, and says when to stop;
+// a stop changes nothing.
 MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxString& outPath,
-                        ToolProgress& progress);
+                        const ToolTick& tick);
 
 #endif

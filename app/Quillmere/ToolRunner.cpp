@@ -1,6 +1,9 @@
-// What every platform's tool runner shares: reading the tool's standard error.
+// What every platform shares in running a tool: feeding its output to the
+// sink, asking whether to stop, turning the run into an outcome, and reading
+// its standard error.
 
 #include "ToolRunner.h"
+#include "ToolProcess.h"
 
 #include <wx/intl.h>
 #include <wx/strconv.h>
@@ -69,4 +72,52 @@ wxString ToolErrors::ForUser()
     if (!m_last.empty())
         shown << Decoded(m_last);
     return shown.Trim();
+}
+
+namespace
+{
+// The longest wait between two ticks.
+const int kSliceMs = 50;
+
+bool Stopping(const ToolTick& tick, const ToolProcess& process)
+{
+    return tick && tick(process.ErrorBytes());
+}
+} // namespace
+
+ToolRun RunTool(const wxString& program, const std::vector<wxString>& args, ToolSink& sink,
+                const ToolTick& tick)
+{
+    ToolRun run;
+    ToolProcess process;
+    if (!process.Start(program, args, run))
+        return run;
+
+    bool stopped = false, lost = false;
+    wxString reason;
+    for (bool more = true; more && !stopped && !lost;)
+    {
+        const ToolProcess::Output out = process.Read(kSliceMs);
+        if (out.what == ToolProcess::Output::Data)
+            lost = !sink.Write(out.data, out.size, reason);
+        else if (out.what == ToolProcess::Output::Failed)
+            lost = true, reason = out.reason;
+        more = out.what != ToolProcess::Output::End;
+        stopped = Stopping(tick, process);
+    }
+    while (!stopped && !lost && !process.Ended(kSliceMs))
+        stopped = Stopping(tick, process);
+    // Stopped, or nothing more of its output can be kept: do not let it run on.
+    if (stopped || lost)
+        process.Kill();
+
+    process.Finish(run);
+    if (stopped)
+        run.outcome = ToolRun::Stopped;
+    else if (lost)
+    {
+        run.outcome = ToolRun::OutputLost;
+        run.abnormal = reason;
+    }
+    return run;
 }

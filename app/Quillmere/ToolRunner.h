@@ -2,21 +2,19 @@
 #define TOOL_RUNNER_H
 
 // Running an external program and nothing more: its standard output goes into
-// a sink as it comes, its standard error is kept for the user, and how far it
-// got and whether to stop it are shared with the window that shows it.
+// a sink as it comes, its standard error is kept for the user, and whoever
+// waits for it hears how far it got and says when to stop it.
 
 #include <wx/string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
-// Between a running tool and the progress window, on the GUI thread.
-struct ToolProgress
-{
-    bool running = false;              // there is something to wait for and to stop
-    unsigned long long errorBytes = 0; // what the tool wrote to its standard error so far
-    bool stopRequested = false;        // by the user; the run ends soon after
-};
+// Called at least ten times a second while a tool runs, with what it has
+// written to its standard error so far; true: stop it. The dialog keeps its
+// windows painted meanwhile; with none, the run just waits.
+using ToolTick = std::function<bool(unsigned long long errorBytes)>;
 
 // Where the tool's standard output goes, piece by piece. A piece it cannot
 // take (false, with the reason) stops the tool.
@@ -55,7 +53,7 @@ struct ToolRun
     {
         NotStarted, // code: the system error; 'abnormal' may say more
         Exited,     // code: the exit status
-        Stopped,    // as asked through ToolProgress
+        Stopped,    // as the tick asked
         Abnormal,   // ended otherwise, as 'abnormal' says
         OutputLost  // the sink refused its output, for the reason in 'abnormal'; it was stopped
     } outcome = NotStarted;
@@ -66,11 +64,10 @@ struct ToolRun
 };
 
 // Runs 'program', found where the platform's shell would find it, with
-// 'args', and writes its standard output into 'sink'. Waits on this thread,
-// running the event loop so that the windows stay painted; ten times a second
-// it updates 'progress' and obeys its stop request. If this program dies, the
+// 'args', and writes its standard output into 'sink', waiting on this thread
+// and asking 'tick' (may be empty) as it waits. If this program dies, the
 // tool ends too.
 ToolRun RunTool(const wxString& program, const std::vector<wxString>& args, ToolSink& sink,
-                ToolProgress& progress);
+                const ToolTick& tick);
 
 #endif

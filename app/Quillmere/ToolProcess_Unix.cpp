@@ -1,13 +1,13 @@
-// Running a tool on POSIX systems: a child process whose standard output is a
-// pipe that this program reads and hands to the sink.
+// A tool's process on POSIX systems: a child whose standard output is a pipe
+// that this program reads.
 //
 // Not wxExecute(): it hands the output over through streams polled when the
 // program is idle, and a tool it starts runs on when this program dies (here
 // the kernel ends it: PR_SET_PDEATHSIG).
 
 #include "Platform.h"
+#include "ToolProcess.h"
 #include "ToolRunner.h"
-#include "WaitReady_Unix.h"
 
 #include <wx/intl.h>
 
@@ -27,32 +27,6 @@
 
 namespace
 {
-// Moves the tool's standard output into the sink until it ends (true), the
-// sink refuses a piece or reading fails (false, with the reason), or 'stop'
-// says to stop (false).
-bool PumpOutput(int fd, ToolSink& sink, const std::function<bool()>& stop, wxString& reason)
-{
-    std::vector<char> buffer(64 * 1024);
-    for (int chunks = 1;; ++chunks)
-    {
-        const ssize_t n = read(fd, buffer.data(), buffer.size());
-        if (n > 0 && !sink.Write(buffer.data(), n, reason))
-            return false;
-        if (n == 0)
-            return true;
-        if (n < 0 && errno != EINTR && errno != EAGAIN)
-        {
-            reason = SystemErrorText(errno);
-            return false;
-        }
-        // Back to the event loop when there is nothing to read, and now and
-        // then even when the tool is fast.
-        if ((n < 0 && errno == EAGAIN) || chunks % 16 == 0)
-            if (!WaitReady(fd, POLLIN, stop))
-                return false;
-    }
-}
-
 // Every file of that name along the search path, in order: the candidates a
 // shell tries, going on past one that cannot be executed. Looked up before
 // forking, so that the child does nothing but set up its descriptors and exec.
@@ -182,102 +156,160 @@ bool TryNextCandidate(int error)
     _exit(127);
 }
 
-void Spawn(const std::vector<std::string>& args, ToolSink& sink, int errFd, ToolProgress& progress,
-           ToolRun& run)
+// Whether the child reported that no candidate could be started; the report
+// pipe's end of file says that one was.
+bool ExecFailed(int reportFd, ExecFailure& failure)
 {
-    const std::vector<std::string> candidates = FindOnPath(args[0]);
-    if (candidates.empty())
-    {
-        run.code = ENOENT;
-        run.notFound = true;
-        return;
-    }
-    std::vector<char*> programs;
-    for (const std::string& c : candidates)
-        programs.push_back(const_cast<char*>(c.c_str()));
-    programs.push_back(nullptr);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    ssize_t got;
+    while ((got = read(reportFd, &failure, sizeof failure)) < 0 && errno == EINTR)
+        ;
+    return got == sizeof failure;
+}
 
-    // output: the catalog; alive: held by the child until it ends, so that end
-    // of file wakes the event loop without polling; report: an exec error.
-    Pipe output, alive, report;
-    const int inFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (inFd < 0 || !output.Open() || !alive.Open() || !report.Open())
-    {
-        run.code = errno;
-        if (inFd >= 0)
-            close(inFd);
-        return;
-    }
+std::vector<char*> Pointers(const std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (const std::string& s : strings)
+        pointers.push_back(const_cast<char*>(s.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
 
-    // No signal handler of ours may run in the child, which shares our
-    // memory, before it has put the signals back as they were.
+// Starts the child with every signal blocked: it shares our memory, and no
+// handler of ours may run in it before it has put the signals back as they
+// were.
+pid_t Fork(const std::vector<std::string>& candidates, const std::vector<std::string>& args,
+           int inFd, int outFd, int errFd, int aliveFd, int reportFd)
+{
+    std::vector<char*> programs = Pointers(candidates), argv = Pointers(args);
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
     const pid_t parent = getpid();
     const pid_t pid = vfork();
     if (pid == 0)
-        ExecChild(programs.data(), argv.data(), parent, inFd, output.WriteEnd(), errFd,
-                  alive.WriteEnd(), report.WriteEnd());
+        ExecChild(programs.data(), argv.data(), parent, inFd, outFd, errFd, aliveFd, reportFd);
+    const int error = errno;
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    close(inFd);
-    output.CloseWriteEnd();
-    alive.CloseWriteEnd();
-    report.CloseWriteEnd();
-    if (pid < 0)
+    errno = error;
+    return pid;
+}
+} // namespace
+
+struct ToolProcess::Handles
+{
+    pid_t pid = -1;
+    // output: the tool's standard output; alive: held by the tool until it
+    // ends.
+    Pipe output, alive;
+    std::unique_ptr<FILE, int (*)(FILE*)> errors{nullptr, &std::fclose};
+    std::vector<char> buffer = std::vector<char>(64 * 1024);
+};
+
+ToolProcess::ToolProcess() : m(new Handles) {}
+
+ToolProcess::~ToolProcess()
+{
+    if (m->pid > 0)
     {
-        run.code = errno;
-        return;
+        kill(m->pid, SIGKILL);
+        waitpid(m->pid, nullptr, 0);
+    }
+}
+
+bool ToolProcess::Start(const wxString& program, const std::vector<wxString>& args, ToolRun& run)
+{
+    std::vector<std::string> argv = {std::string(program.fn_str())};
+    for (const wxString& arg : args)
+        argv.push_back(std::string(arg.fn_str()));
+    const std::vector<std::string> candidates = FindOnPath(argv[0]);
+    if (candidates.empty())
+    {
+        run.code = ENOENT;
+        run.notFound = true;
+        return false;
     }
 
-    ExecFailure failure;
-    ssize_t got;
-    while ((got = read(report.ReadEnd(), &failure, sizeof failure)) < 0 && errno == EINTR)
-        ;
-    if (got == sizeof failure)
+    // report: the child's exec error, if any.
+    Pipe report;
+    m->errors.reset(std::tmpfile());
+    const int inFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (!m->errors || inFd < 0 || !m->output.Open() || !m->alive.Open() || !report.Open())
     {
-        waitpid(pid, nullptr, 0);
+        run.code = errno;
+        if (inFd >= 0)
+            close(inFd);
+        return false;
+    }
+    const int errFd = fileno(m->errors.get());
+    fcntl(errFd, F_SETFD, FD_CLOEXEC);
+    m->pid = Fork(candidates, argv, inFd, m->output.WriteEnd(), errFd, m->alive.WriteEnd(),
+                  report.WriteEnd());
+    run.code = errno;
+    close(inFd);
+    m->output.CloseWriteEnd();
+    m->alive.CloseWriteEnd();
+    report.CloseWriteEnd();
+    if (m->pid < 0)
+        return false;
+
+    ExecFailure failure;
+    if (ExecFailed(report.ReadEnd(), failure))
+    {
+        waitpid(m->pid, nullptr, 0);
+        m->pid = -1;
         run.code = failure.error;
         if (failure.candidate >= 0)
             run.abnormal = StartError(candidates[failure.candidate], failure.error);
-        return;
+        return false;
     }
+    run.code = 0;
+    fcntl(m->output.ReadEnd(), F_SETFL, O_NONBLOCK);
+    return true;
+}
 
-    // Asked ten times a second while it runs: how far it got, and whether
-    // the user wants it stopped.
-    auto stop = [&progress, errFd]
+ToolProcess::Output ToolProcess::Read(int ms)
+{
+    Output out;
+    pollfd ready = {m->output.ReadEnd(), POLLIN, 0};
+    if (poll(&ready, 1, ms) <= 0)
+        return out;
+    const ssize_t n = read(ready.fd, m->buffer.data(), m->buffer.size());
+    if (n > 0)
     {
-        struct stat st;
-        if (fstat(errFd, &st) == 0)
-            progress.errorBytes = static_cast<unsigned long long>(st.st_size);
-        return progress.stopRequested;
-    };
-    progress.running = true;
-    fcntl(output.ReadEnd(), F_SETFL, O_NONBLOCK);
-    wxString lost;
-    // Stopped, or nothing more of its output can be kept: do not let it run on.
-    if (!PumpOutput(output.ReadEnd(), sink, stop, lost) ||
-        !WaitReady(alive.ReadEnd(), POLLIN, stop))
-    {
-        kill(pid, SIGKILL);
-        WaitReady(alive.ReadEnd(), POLLIN, nullptr);
+        out.what = Output::Data;
+        out.data = m->buffer.data();
+        out.size = size_t(n);
     }
-    progress.running = false;
+    else if (n == 0)
+        out.what = Output::End;
+    else if (errno != EINTR && errno != EAGAIN)
+    {
+        out.what = Output::Failed;
+        out.reason = SystemErrorText(errno);
+    }
+    return out;
+}
+
+bool ToolProcess::Ended(int ms)
+{
+    // The end of the alive pipe: the tool has closed it by ending.
+    pollfd ready = {m->alive.ReadEnd(), POLLIN, 0};
+    return poll(&ready, 1, ms) > 0;
+}
+
+void ToolProcess::Kill()
+{
+    kill(m->pid, SIGKILL);
+}
+
+void ToolProcess::Finish(ToolRun& run)
+{
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    while (waitpid(m->pid, &status, 0) < 0 && errno == EINTR)
         ;
-    if (progress.stopRequested)
-        run.outcome = ToolRun::Stopped;
-    else if (!lost.empty())
-    {
-        run.outcome = ToolRun::OutputLost;
-        run.abnormal = lost;
-    }
-    else if (WIFSIGNALED(status))
+    m->pid = -1;
+    if (WIFSIGNALED(status))
     {
         run.outcome = ToolRun::Abnormal;
         // TRANSLATORS: follows "msgmerge was"; the signal's number and name.
@@ -289,35 +321,17 @@ void Spawn(const std::vector<std::string>& args, ToolSink& sink, int errFd, Tool
         run.outcome = ToolRun::Exited;
         run.code = WEXITSTATUS(status);
     }
-}
 
-void ReadErrors(FILE* errFile, ToolErrors& errors)
-{
-    std::vector<char> buffer(64 * 1024);
-    std::rewind(errFile);
+    std::rewind(m->errors.get());
     size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), errFile)) > 0)
-        errors.Feed(buffer.data(), n);
+    while ((n = std::fread(m->buffer.data(), 1, m->buffer.size(), m->errors.get())) > 0)
+        run.errors.Feed(m->buffer.data(), n);
 }
-} // namespace
 
-ToolRun RunTool(const wxString& program, const std::vector<wxString>& args, ToolSink& sink,
-                ToolProgress& progress)
+unsigned long long ToolProcess::ErrorBytes() const
 {
-    ToolRun run;
-    std::unique_ptr<FILE, int (*)(FILE*)> errFile(std::tmpfile(), &std::fclose);
-    if (!errFile)
-    {
-        run.code = errno;
-        return run;
-    }
-    fcntl(fileno(errFile.get()), F_SETFD, FD_CLOEXEC);
-
-    std::vector<std::string> argv = {std::string(program.fn_str())};
-    for (const wxString& arg : args)
-        argv.push_back(std::string(arg.fn_str()));
-    Spawn(argv, sink, fileno(errFile.get()), progress, run);
-    if (run.outcome != ToolRun::NotStarted)
-        ReadErrors(errFile.get(), run.errors);
-    return run;
+    struct stat st;
+    if (fstat(fileno(m->errors.get()), &st) != 0)
+        return 0;
+    return static_cast<unsigned long long>(st.st_size);
 }

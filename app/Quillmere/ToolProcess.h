@@ -1,0 +1,63 @@
+#ifndef TOOL_PROCESS_H
+#define TOOL_PROCESS_H
+
+// A tool's process as each platform starts, reads, waits for and stops it:
+// its standard input empty, its standard output a pipe that this program
+// reads, its standard error kept in a scratch file. If this program dies, the
+// tool ends too. Nothing here waits longer than it is told to.
+
+#include <wx/string.h>
+
+#include <memory>
+#include <vector>
+
+struct ToolRun;
+
+class ToolProcess
+{
+public:
+    ToolProcess();
+    ~ToolProcess(); // stops the tool if it still runs
+    ToolProcess(const ToolProcess&) = delete;
+    ToolProcess& operator=(const ToolProcess&) = delete;
+
+    // Starts 'program', found where the platform's shell would find it,
+    // with 'args'. False: not started, and 'run' says why.
+    bool Start(const wxString& program, const std::vector<wxString>& args, ToolRun& run);
+
+    // What one look at its standard output found.
+    struct Output
+    {
+        enum
+        {
+            Data,    // 'data' and 'size': the next piece, valid until the next Read()
+            Nothing, // yet
+            End,
+            Failed // 'reason' says why
+        } what = Nothing;
+        const char* data = nullptr;
+        size_t size = 0;
+        wxString reason;
+    };
+    // Waits at most 'ms' for more of its standard output.
+    Output Read(int ms);
+
+    // Waits at most 'ms' for it to end; true: it has ended.
+    bool Ended(int ms);
+
+    // Ends it at once.
+    void Kill();
+
+    // After it has ended: how (exited with a status, or otherwise), and its
+    // standard error.
+    void Finish(ToolRun& run);
+
+    // How much it has written to its standard error so far.
+    unsigned long long ErrorBytes() const;
+
+private:
+    struct Handles;
+    std::unique_ptr<Handles> m;
+};
+
+#endif

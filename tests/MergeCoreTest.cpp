@@ -1,0 +1,130 @@
+// The merge with no display at all, as the benchmark runs it: msgmerge's
+// output into the output file, its progress heard and a stop obeyed through
+// the tick that the dialog otherwise uses to keep its windows painted.
+
+#include "MergeInputs.h"
+#include "MergeTool.h"
+
+#include <gtest/gtest.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <csignal>
+
+TEST(MergeCore, MergesWithNoDisplay)
+{
+    TempDir dir;
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    WriteFile(dir / "out.po", kPrecious);
+    const MergeResult result =
+        RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"), nullptr);
+    EXPECT_EQ(result.outcome, MergeResult::Merged) << result.reason;
+    EXPECT_EQ(ReadFile(dir / "out.po"), kMerged);
+    EXPECT_EQ(result.counts.translated, 1u);
+    EXPECT_EQ(result.counts.untranslated, 1u);
+    EXPECT_EQ(result.counts.obsolete, 2u);
+}
+
+// Stopped once the stalled tool has said it is halfway: the tool goes, the
+// output stays.
+TEST(MergeCore, TheTickHearsTheProgressDotsAndItsAnswerStopsTheMerge)
+{
+    TempDir dir;
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "out.po", kPrecious);
+    const auto fake = FakeMsgmerge::Stalled(dir);
+    const std::vector<std::string> before = dir.Names();
+    unsigned long long heard = 0;
+    const MergeResult result =
+        RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"),
+                    [&heard](unsigned long long errorBytes)
+                    {
+                        heard = errorBytes;
+                        return errorBytes >= 5;
+                    });
+    EXPECT_EQ(result.outcome, MergeResult::Cancelled) << result.reason;
+    EXPECT_EQ(heard, 5u);
+    EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
+    EXPECT_EQ(dir.Names(), before);
+    const pid_t pid = std::stoi(ReadFile(dir / "bin/msgmerge.pid"));
+    EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "the tool is still there";
+}
+
+// A stop that comes after the tool has ended, when only the output is left
+// to write, still leaves the output as it was.
+TEST(MergeCore, AStopAskedAfterTheToolEndedChangesNothing)
+{
+    TempDir dir;
+    WriteFile(dir / "old.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    WriteFile(dir / "out.po", kPrecious);
+    const FakeMsgmerge fake(dir, "echo $$ > \"$0.pid\"\nexec /usr/bin/msgmerge \"$@\"");
+    const std::vector<std::string> before = dir.Names();
+    bool stopAsked = false;
+    const MergeResult result =
+        RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"),
+                    [&](unsigned long long)
+                    {
+                        // Gone, not a zombie: the runner has collected it.
+                        const std::string pid = ReadFile(dir / "bin/msgmerge.pid");
+                        return stopAsked = !pid.empty() && kill(std::stoi(pid), 0) != 0;
+                    });
+    EXPECT_TRUE(stopAsked);
+    EXPECT_EQ(result.outcome, MergeResult::Cancelled) << result.reason;
+    EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
+    EXPECT_EQ(dir.Names(), before);
+}
+
+TEST(ToolErrors, ProgressDotsAreDroppedAndLongListsCutKeepingTheLastLine)
+{
+    struct Case
+    {
+        std::string raw, shown;
+    };
+    auto lines = [](int from, int to)
+    {
+        std::string text;
+        for (int i = from; i <= to; ++i)
+            text += "x.po:" + std::to_string(i) + ": syntax error\n";
+        return text;
+    };
+    const Case cases[] = {
+        {"........ done.\n", ""},
+        {"...msgmerge: write error\n", "msgmerge: write error"},
+        {"msgmerge: error while opening \"a.po\" for reading: No such file or directory\n",
+         "msgmerge: error while opening \"a.po\" for reading: No such file or directory"},
+        {lines(1, 13), lines(1, 13).substr(0, lines(1, 13).size() - 1)},
+        {lines(1, 15) + "msgmerge: found 15 fatal errors",
+         lines(1, 12) + "(3 more lines)\nmsgmerge: found 15 fatal errors"},
+        {std::string(100000, 'x') + "\nend\n", std::string(1000, 'x') + "\nend"},
+    };
+    for (const Case& c : cases)
+    {
+        ToolErrors errors;
+        errors.Feed(c.raw.data(), c.raw.size());
+        EXPECT_EQ(errors.ForUser(), U(c.shown)) << c.raw.substr(0, 200);
+    }
+}
+
+namespace
+{
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << "wxASSERT in " << func.utf8_str() << ": " << cond.utf8_str() << " " << msg.utf8_str();
+}
+} // namespace
+
+// A console program's set-up: no display is opened, and none is needed.
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    wxInitializer initializer(argc, argv);
+    if (!initializer.IsOk())
+        return 2;
+    wxSetAssertHandler(FailOnAssert);
+    wxLog::SetActiveTarget(new wxLogStderr);
+    return RUN_ALL_TESTS();
+}
