@@ -113,8 +113,8 @@ int main(int argc, char** argv)
         return 2;
 
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() /
-                         ("quillmere-bench-" + std::to_string(std::random_device{}()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("quillmere-bench-" + std::to_string(std::random_device{}()));
     fs::create_directory(dir);
     const std::string oldPo = (dir / "old.po").string(), newPo = (dir / "new.po").string();
     const std::string ourOut = (dir / "ours.po").string(), shellOut = (dir / "shell.po").string();

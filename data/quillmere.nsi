@@ -23,24 +23,12 @@ Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
-; The program's own texts and the framework's, for each language it speaks
-; besides English.
-!macro InstallLanguage LANG
-    SetOutPath "$INSTDIR\locale\${LANG}"
-    File "${PROGRAM}\locale\${LANG}\quillmere.mo"
-    File "${PROGRAM}\locale\${LANG}\wxstd-3.2.mo"
-!macroend
-!macro UninstallLanguage LANG
-    Delete "$INSTDIR\locale\${LANG}\quillmere.mo"
-    Delete "$INSTDIR\locale\${LANG}\wxstd-3.2.mo"
-    RMDir "$INSTDIR\locale\${LANG}"
-!macroend
-
 Section
     SetShellVarContext all
-    !insertmacro InstallLanguage de
-    !insertmacro InstallLanguage fr
+    ; The program's own texts and the framework's, in each language the
+    ; build compiled (po/LINGUAS).
     SetOutPath "$INSTDIR"
+    File /r "${PROGRAM}\locale"
     File "${PROGRAM}\Quillmere.exe"
     File "${MSGMERGE}\msgmerge.exe"
     File "${MSGMERGE}\COPYING.txt"
@@ -74,9 +62,7 @@ Section "Uninstall"
     Delete "$INSTDIR\build-msgmerge.sh"
     Delete "$INSTDIR\README.txt"
     Delete "$INSTDIR\THIRD-PARTY.txt"
-    !insertmacro UninstallLanguage de
-    !insertmacro UninstallLanguage fr
-    RMDir "$INSTDIR\locale"
+    RMDir /r "$INSTDIR\locale"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\Quillmere.lnk"

@@ -15,7 +15,6 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
-#include <wx/xrc/xmlres.h>
 
 #include <vector>
 
@@ -36,7 +35,6 @@ TEST(Dialog, ShowsTheTextsOfTheMergeDialog)
 {
     CDlg_Quillmere dlg;
     EXPECT_EQ(dlg.GetTitle(), "Merge Po file");
-    EXPECT_EQ(dlg.GetName(), "dialog");
     EXPECT_TRUE(dlg.HasFlag(wxRESIZE_BORDER));
     EXPECT_TRUE(dlg.HasFlag(wxCLOSE_BOX));
 
@@ -48,41 +46,29 @@ TEST(Dialog, ShowsTheTextsOfTheMergeDialog)
     for (const Label& l : {Label{dlg.m_pLabelOldFile, "Old .po file :"},
                            Label{dlg.m_pLabelNewFile, "New .po file :"},
                            Label{dlg.m_pLabelSaveFile, "Output .po File:"}})
-    {
         EXPECT_EQ(l.ctrl->GetLabel(), l.text);
-        EXPECT_EQ(l.ctrl->GetName(), "staticText");
-    }
 
     for (wxTextCtrl* field : {dlg.m_pTextOldFileLoc, dlg.m_pTextNewFileLoc, dlg.m_pTextSaveFileLoc})
-    {
         EXPECT_FALSE(field->IsEditable());
-        EXPECT_EQ(field->GetName(), "text");
-    }
 }
 
-TEST(Dialog, ButtonsUseTheirNamedIdentifiersNotStockOnes)
+// Merge and Exit are buttons of their own, not the toolkit's OK and Cancel,
+// which would bring its labels and icons.
+TEST(Dialog, ButtonsSayWhatTheyDo)
 {
     CDlg_Quillmere dlg;
     struct Button
     {
         wxButton* ctrl;
-        const char* idName;
         const char* label;
     };
-    const Button buttons[] = {
-        {dlg.m_pBtnOldFileLoc, "m_pBtnOldFileLoc", "..."},
-        {dlg.m_pBtnNewFileLoc, "m_pBtnNewFileLoc", "..."},
-        {dlg.m_pBtnSaveFileLoc, "m_pBtnSaveFileLoc", "..."},
-        {dlg.m_pBtnOK, "m_pBtnOK", "Merge"},
-        {dlg.m_pBtnCancel, "m_pBtnCancel", "Exit"},
-    };
-    for (const Button& b : buttons)
+    for (const Button& b :
+         {Button{dlg.m_pBtnOldFileLoc, "..."}, Button{dlg.m_pBtnNewFileLoc, "..."},
+          Button{dlg.m_pBtnSaveFileLoc, "..."}, Button{dlg.m_pBtnOK, "Merge"},
+          Button{dlg.m_pBtnCancel, "Exit"}})
     {
-        SCOPED_TRACE(b.idName);
-        EXPECT_EQ(b.ctrl->GetId(), XRCID(b.idName));
         EXPECT_EQ(b.ctrl->GetLabelText(), b.label);
-        EXPECT_EQ(b.ctrl->GetName(), "button");
-        EXPECT_FALSE(wxIsStockID(b.ctrl->GetId()));
+        EXPECT_FALSE(wxIsStockID(b.ctrl->GetId())) << b.label;
     }
     EXPECT_EQ(dlg.FindWindow(wxID_OK), nullptr);
     EXPECT_EQ(dlg.FindWindow(wxID_CANCEL), nullptr);
@@ -168,49 +154,58 @@ TEST(Dialog, ReturnInAFieldMerges)
     dlg.Hide();
 }
 
-// Extra width goes 5 : 10 : 1 : 1 to labels, fields, buttons and the trailing
-// spacer, extra height 3 : 1 to the path area and the button bar; inside the
-// columns only the path fields stretch.
-TEST(Dialog, ResizingSharesTheExtraSpaceByProportion)
+// The width the dialog gains goes to the path fields, all of it; labels and
+// buttons keep theirs, and nothing grows taller. The rows spread over the
+// height it gains, and Merge and Exit stay side by side in the middle.
+TEST(Dialog, ResizingWidensThePathFieldsAlone)
 {
     CDlg_Quillmere dlg;
-    wxSizer* top = dlg.GetSizer();
-    wxSizer* pathArea = top->GetItem(size_t(0))->GetSizer();
-    ASSERT_NE(pathArea, nullptr);
-    ASSERT_EQ(pathArea->GetItemCount(), 4u);
-
-    struct Measure
+    const std::vector<wxWindow*> labels = {dlg.m_pLabelOldFile, dlg.m_pLabelNewFile,
+                                           dlg.m_pLabelSaveFile},
+                                 fields = {dlg.m_pTextOldFileLoc, dlg.m_pTextNewFileLoc,
+                                           dlg.m_pTextSaveFileLoc},
+                                 buttons = {dlg.m_pBtnOldFileLoc, dlg.m_pBtnNewFileLoc,
+                                            dlg.m_pBtnSaveFileLoc, dlg.m_pBtnOK, dlg.m_pBtnCancel};
+    struct Layout
     {
-        std::vector<int> columns, areas, controls;
+        std::vector<wxRect> labels, fields, buttons;
     };
-    auto measureAt = [&](wxSize clientSize)
+    auto layoutAt = [&](wxSize clientSize)
     {
         dlg.SetClientSize(clientSize);
         dlg.Layout();
-        Measure m;
-        for (size_t i = 0; i < 4; ++i)
-            m.columns.push_back(pathArea->GetItem(i)->GetRect().width);
-        for (size_t i = 0; i < 2; ++i)
-            m.areas.push_back(top->GetItem(i)->GetRect().height);
-        for (wxWindow* w : {(wxWindow*)dlg.m_pLabelSaveFile, (wxWindow*)dlg.m_pTextOldFileLoc,
-                            (wxWindow*)dlg.m_pBtnNewFileLoc, (wxWindow*)dlg.m_pBtnOK})
-            m.controls.push_back(w->GetSize().x);
-        return m;
+        Layout at;
+        for (wxWindow* w : labels)
+            at.labels.push_back(w->GetRect());
+        for (wxWindow* w : fields)
+            at.fields.push_back(w->GetRect());
+        for (wxWindow* w : buttons)
+            at.buttons.push_back(w->GetRect());
+        // Merge and Exit in the middle; each row's controls side by side.
+        const wxRect &merge = at.buttons[3], &exit = at.buttons[4];
+        EXPECT_NEAR(merge.GetLeft() + exit.GetRight(), clientSize.x, 2);
+        for (size_t row = 0; row < 3; ++row)
+        {
+            EXPECT_LT(at.labels[row].GetRight(), at.fields[row].GetLeft());
+            EXPECT_LT(at.fields[row].GetRight(), at.buttons[row].GetLeft());
+            EXPECT_LE(at.buttons[row].GetRight(), clientSize.x);
+        }
+        return at;
     };
 
-    const Measure before = measureAt(wxSize(1020, 400));
-    const Measure after = measureAt(wxSize(1020 + 170, 400 + 200));
-
-    const int widthShare[] = {50, 100, 10, 10};
-    for (size_t i = 0; i < 4; ++i)
-        EXPECT_NEAR(after.columns[i] - before.columns[i], widthShare[i], 1) << "column " << i;
-    EXPECT_NEAR(after.areas[0] - before.areas[0], 150, 1);
-    EXPECT_NEAR(after.areas[1] - before.areas[1], 50, 1);
-
-    EXPECT_EQ(after.controls[0], before.controls[0]) << "label";
-    EXPECT_NEAR(after.controls[1] - before.controls[1], 100, 1) << "path field";
-    EXPECT_EQ(after.controls[2], before.controls[2]) << "browse button";
-    EXPECT_EQ(after.controls[3], before.controls[3]) << "Merge";
+    const Layout before = layoutAt(wxSize(800, 300));
+    const Layout after = layoutAt(wxSize(800 + 170, 300 + 200));
+    for (size_t row = 0; row < 3; ++row)
+    {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(after.labels[row].GetSize(), before.labels[row].GetSize());
+        EXPECT_EQ(after.buttons[row].GetSize(), before.buttons[row].GetSize());
+        EXPECT_EQ(after.fields[row].width - before.fields[row].width, 170);
+        EXPECT_EQ(after.fields[row].height, before.fields[row].height);
+    }
+    EXPECT_EQ(after.buttons[3].GetSize(), before.buttons[3].GetSize());
+    EXPECT_GE(after.fields[2].y - after.fields[0].y, before.fields[2].y - before.fields[0].y + 80)
+        << "the rows do not spread over the height gained";
 }
 
 TEST(Dialog, ExitEscapeAndTheCloseBoxEndTheModalLoopWithCancel)

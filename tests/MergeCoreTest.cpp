@@ -36,13 +36,12 @@ TEST(MergeCore, TheTickHearsTheProgressDotsAndItsAnswerStopsTheMerge)
     const auto fake = FakeMsgmerge::Stalled(dir);
     const std::vector<std::string> before = dir.Names();
     unsigned long long heard = 0;
-    const MergeResult result =
-        RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"),
-                    [&heard](unsigned long long errorBytes)
-                    {
-                        heard = errorBytes;
-                        return errorBytes >= 5;
-                    });
+    const MergeResult result = RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"),
+                                           [&heard](unsigned long long errorBytes)
+                                           {
+                                               heard = errorBytes;
+                                               return errorBytes >= 5;
+                                           });
     EXPECT_EQ(result.outcome, MergeResult::Cancelled) << result.reason;
     EXPECT_EQ(heard, 5u);
     EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);

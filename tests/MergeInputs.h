@@ -56,6 +56,20 @@ public:
 #endif
     }
 
+    // The real merge, going on only once 'file' exists (for half a minute at
+    // the most): it ends only if the test has made it.
+    static std::unique_ptr<FakeMsgmerge> WaitingFor(const TempDir& dir, const std::string& file)
+    {
+#ifdef __WINDOWS__
+        (void)dir;
+        return Standin("QUILLMERE_STANDIN_WAIT_FOR", file);
+#else
+        return std::make_unique<FakeMsgmerge>(
+            dir, "for i in $(seq 600); do [ -e '" + file +
+                     "' ] && break; sleep 0.05; done\nexec /usr/bin/msgmerge \"$@\"");
+#endif
+    }
+
     // A merge that has reported 5 of its 10 progress dots when it stalls for
     // half a minute, as one reading from a hung network mount does; on Linux
     // its process id is in dir/bin/msgmerge.pid.

@@ -218,22 +218,26 @@ TEST_F(MergeTest, FailuresShowOneBoxSayingWhyAndLoseNothing)
     }
 }
 
-// A long merge must not freeze the window: the event loop keeps running, so
-// the dialog is painted, while input is refused.
+// A long merge must not freeze the window: while msgmerge runs the event
+// loop keeps going, so the dialog is painted, and input is refused. Here
+// msgmerge goes on only once the test's timer, which fires only in a running
+// event loop, has seen the dialog disabled.
 TEST_F(MergeTest, WindowsStayPaintedButDisabledWhileTheToolRuns)
 {
     WriteInputs();
-    const auto tool = FakeMsgmerge::Slow(dir, 600);
+    const std::string go = dir / "go";
+    const auto tool = FakeMsgmerge::WaitingFor(dir, go);
 
     dlg.Show();
     Settle();
-    int ticks = 0, enabledTicks = 0;
+    bool seenEnabled = false;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER,
                [&](wxTimerEvent&)
                {
-                   ++ticks;
-                   enabledTicks += dlg.IsEnabled();
+                   seenEnabled = seenEnabled || dlg.IsEnabled();
+                   if (!Exists(go))
+                       WriteFile(go, "");
                });
     timer.Start(50);
     Merge(dir / "old.po", dir / "new.po", dir / "out.po");
@@ -241,8 +245,8 @@ TEST_F(MergeTest, WindowsStayPaintedButDisabledWhileTheToolRuns)
     dlg.Hide();
 
     ExpectFinished();
-    EXPECT_GE(ticks, 5);
-    EXPECT_EQ(enabledTicks, 0);
+    EXPECT_TRUE(Exists(go)) << "no event loop ran while the tool ran";
+    EXPECT_FALSE(seenEnabled);
     EXPECT_TRUE(dlg.IsEnabled());
 }
 

@@ -323,34 +323,30 @@ TEST_F(MergeTest, CancelWhileTheOutputsReaderStallsEndsTheMergeAtOnce)
         dlg.Show();
         Settle();
         wxStopWatch clock;
-        long cancelledAt = -1;
-        wxTimer timer;
-        timer.Bind(wxEVT_TIMER,
-                   [&](wxTimerEvent&)
-                   {
-                       // Once the program has surely been waiting a while.
-                       wxWindow* progress = ProgressWindow();
-                       if (progress && cancelledAt < 0 && clock.Time() > 1500)
-                       {
-                           cancelledAt = clock.Time();
-                           PressButton(static_cast<wxButton*>(
-                               wxWindow::FindWindowById(wxID_CANCEL, progress)));
-                       }
-                       // Should Cancel not work, the reader leaving ends the test.
-                       if (clock.Time() > 15000 && reader >= 0)
-                           close(reader), reader = -1;
-                   });
-        timer.Start(50);
+        bool cancelled = false;
+        ProgressWatch watch(
+            [&](const ProgressShown& shown)
+            {
+                // Once it says it is writing: waiting for the reader.
+                if (!cancelled && shown.said.StartsWith("Writing"))
+                {
+                    cancelled = true;
+                    PressButton(shown.cancel);
+                }
+                // Should Cancel not work, the reader leaving ends the test.
+                if (clock.Time() > 20000 && reader >= 0)
+                    close(reader), reader = -1;
+            });
         Merge(dir / "old.po", dir / "new.po", U(out));
-        timer.Stop();
-        const long ended = clock.Time();
+        watch.Stop();
         dlg.Hide();
         const Identity after = IdentityOf(out);
+        const bool readerStayed = reader >= 0;
         if (reader >= 0)
             close(reader);
 
-        ASSERT_GE(cancelledAt, 0) << "no progress window to cancel";
-        EXPECT_LT(ended - cancelledAt, 1000);
+        ASSERT_TRUE(cancelled) << "no progress window said it was writing";
+        EXPECT_TRUE(readerStayed) << "the merge ended only when the reader left, not on Cancel";
         EXPECT_TRUE(boxes.boxes.empty());
         EXPECT_EQ(ProgressWindow(), nullptr);
         EXPECT_EQ(after, before);

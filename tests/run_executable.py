@@ -215,7 +215,6 @@ def unwritable(install):
         name, win = wait_for_window(disp, lambda n: n != TITLE)
         seen["box"] = name
         if win is not None:
-            time.sleep(0.5)
             close_box(disp, win)
 
     locked_file = lock(install.ini)
@@ -337,7 +336,11 @@ def signals(install):
             proc = subprocess.Popen(command, env=env)
             dialog_up(proc)
         else:
-            proc = by_keyboard(install, data, env, command=command)
+            # Written into in place, the output changes before any window shows.
+            merging = None
+            if case == "in place":
+                merging = lambda proc: folder_contents(data)["out.po"] != before["out.po"]
+            proc = by_keyboard(install, data, env, merging=merging, command=command)
         try:
             pid = proc.pid
             if case == "in place":
@@ -388,15 +391,33 @@ def folder_contents(folder):
     return contents
 
 
-def wait_for(probe, message, timeout=30.0):
+def poll_for(probe, timeout):
+    """What 'probe' gives once it gives something, or None after 'timeout'."""
     deadline = time.monotonic() + timeout
     while True:
         result = probe()
+        if result or time.monotonic() >= deadline:
+            return result
+        time.sleep(0.005)
+
+
+def wait_for(probe, message, timeout=30.0):
+    result = poll_for(probe, timeout)
+    check(result, message)
+    return result
+
+
+def press_until(key, done, message, every=2.0, timeout=20.0):
+    """Presses 'key' until 'done' says it took effect. A key that comes before
+    the toolkit takes keys is lost, and pressed again; one that takes effect
+    is given 'every' seconds to show it before that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        subprocess.run(["xdotool", "key", key], check=True)
+        result = poll_for(done, every)
         if result:
             return result
-        if time.monotonic() >= deadline:
-            check(False, message)
-        time.sleep(0.005)
+        check(time.monotonic() < deadline, message)
 
 
 def children(pid, name):
@@ -561,10 +582,19 @@ def installed(deb, root):
         check(f.read() == stored, "the copy changed the user's settings")
 
 
-def by_keyboard(install, data, env=None, ready=None, stderr=None, command=None):
+def another_window(disp):
+    """Whether a window other than the dialog (a box, the progress window) is
+    up."""
+    return wait_for_window(disp, lambda n: n != TITLE, 0.1)[0] is not None
+
+
+def by_keyboard(install, data, env=None, ready=None, merging=None, stderr=None, command=None):
     """Starts the program on the catalogs in 'data' and presses Return in the
-    first path field; returns the process. 'ready' (the process) says when
-    the dialog takes keys; by default, when its window is up."""
+    first path field, until the merge has begun; returns the process.
+    'ready' (the process) waits until the dialog is up; by default, its
+    window, which then gets the keyboard. 'merging' (the process) says that
+    the merge has begun; by default, another window is up (a box, the
+    progress window) or the program has ended."""
     install.store("".join(f"{key}={stored_form(install.path(data + '/' + name))}\n" for key, name in
                           (("OldPath", "old.po"), ("NewPath", "new.po"), ("SavePath", "out.po"))))
     proc = subprocess.Popen(command or install.command(), env=env or install.env, stderr=stderr)
@@ -575,8 +605,10 @@ def by_keyboard(install, data, env=None, ready=None, stderr=None, command=None):
         _, win = wait_for_window(disp, lambda name: name == TITLE)
         check(win is not None, f"no window titled {TITLE!r}")
         subprocess.run(["xdotool", "windowfocus", "--sync", str(win.id)], check=True)
-    time.sleep(0.5)  # for the toolkit to put the focus on the first field
-    subprocess.run(["xdotool", "key", "Return"], check=True)
+    if not merging:
+        disp = display.Display()
+        merging = lambda proc: proc.poll() is not None or another_window(disp)
+    press_until("Return", lambda: merging(proc), "Return in the path field did not merge")
     return proc
 
 
@@ -604,17 +636,12 @@ def keyboard(install):
             # The box (untitled on GTK) or the progress window, which has
             # the focus.
             name, _ = wait_for_window(disp, lambda n: n != TITLE, timeout=10)
-            check(name is not None, f"{case}: Return in the path field did not merge")
-            time.sleep(0.5)
-            subprocess.run(["xdotool", "key", key], check=True)
-            wait_for(lambda: wait_for_window(disp, lambda n: n != TITLE, 0.1)[0] is None,
-                     f"{case}: {key} did not close {name!r}", timeout=10)
-            time.sleep(0.5)
-            subprocess.run(["xdotool", "key", "Escape"], check=True)
+            check(name is not None, f"{case}: no box")
+            press_until(key, lambda: not another_window(disp), f"{case}: {key} did not close {name!r}")
+            press_until("Escape", lambda: proc.poll() is not None,
+                        f"{case}: Escape after {name!r} did not end the program")
             status = proc.wait(timeout=10)
             check(status == 255, f"{case}: exit status {status}")
-        except subprocess.TimeoutExpired:
-            check(False, f"{case}: Escape after {name!r} did not end the program")
         finally:
             if proc.poll() is None:
                 proc.kill()
@@ -721,25 +748,30 @@ def wayland(install):
         env.pop("NO_AT_BRIDGE", None)
         protocol_log = os.path.join(root, "protocol.log")
 
+        def finished_box():
+            app = accessible_app(desktop)
+            return [n.name for n in accessible_descendants(app) if n.name.startswith("Finished")]
+
         def ready(proc):
             app = accessible_app(desktop)
             wait_for(lambda: any(n.name == TITLE for n in app), "no dialog on the bus")
 
-        with open(protocol_log, "w") as log:
-            proc = by_keyboard(install, data, env, ready, stderr=log)
-        try:
+        def merging(proc):
             app = accessible_app(desktop)
-            box = wait_for(lambda: [n.name for n in accessible_descendants(app)
-                                    if n.name.startswith("Finished")],
-                           "no box saying Finished", timeout=15)
+            return proc.poll() is not None or any(n.name != TITLE for n in app)
+
+        with open(protocol_log, "w") as log:
+            proc = by_keyboard(install, data, env, ready, merging, stderr=log)
+        try:
+            box = wait_for(finished_box, "no box saying Finished", timeout=15)
             check(folder_contents(data)["out.po"] != before["out.po"], "out.po is unchanged")
             with open(protocol_log, encoding="utf-8", errors="replace") as f:
                 parents = re.findall(r"xdg_toplevel@\d+\.set_parent\(xdg_toplevel@\d+\)",
                                      f.read())
             check(parents, f"the box {box[0]!r} is not the dialog's child")
-            subprocess.run(["xdotool", "key", "Return"], check=True)
-            time.sleep(1)
-            subprocess.run(["xdotool", "key", "Escape"], check=True)
+            press_until("Return", lambda: not finished_box(), "Return did not close the box")
+            press_until("Escape", lambda: proc.poll() is not None,
+                        "Escape after the box did not end the program")
             status = proc.wait(timeout=10)
             check(status == 255, f"exit status {status}")
         finally:

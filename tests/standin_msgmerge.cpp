@@ -10,7 +10,8 @@
 // it waits MS milliseconds before writing the first half of its output, and
 // as long again before the rest; like msgmerge it reports progress on
 // standard error, a dot for every ten messages, half of them before each
-// wait.
+// wait. QUILLMERE_STANDIN_WAIT_FOR=FILE makes it wait, before its output,
+// until that file exists (half a minute at the most).
 
 #include <cerrno>
 #include <chrono>
@@ -135,6 +136,9 @@ int main(int argc, char** argv)
             ++i;
         }
     }
+    if (const char* file = std::getenv("QUILLMERE_STANDIN_WAIT_FOR"))
+        for (int i = 0; i < 600 && !std::filesystem::exists(std::filesystem::u8path(file)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const char* delay = std::getenv("QUILLMERE_STANDIN_DELAY");
     const auto pause = std::chrono::milliseconds(delay ? std::atoi(delay) : 0);
     const size_t half = out.size() / 2;

@@ -2,11 +2,11 @@
 
 #include "Dlg_Quillmere.h"
 #include "Accessible.h"
-#include "ToolRunner.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/dnd.h>
+#include <wx/filedlg.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
 namespace
 {
@@ -61,7 +60,7 @@ CDlg_Quillmere::CDlg_Quillmere()
       m_pBtnOK(nullptr), m_pBtnCancel(nullptr), m_pConfig(nullptr)
 {
     Create(nullptr, wxID_ANY, _("Merge Po file"), wxDefaultPosition, wxDefaultSize,
-           wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog");
+           wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     CreateControls();
     InitPathSettings();
     FitToPaths();
@@ -74,133 +73,120 @@ CDlg_Quillmere::~CDlg_Quillmere()
         SavePathsToConfig();
 }
 
+namespace
+{
+// GTK takes the space before "*.po" as part of the pattern, and then neither
+// filters nor names the filter; the pattern therefore starts right after '|'.
+// Every chooser also offers all files.
+wxString CatalogWildcard()
+{
+    // TRANSLATORS: a file chooser's filter.
+    return _("Po files(*.po)") + " |*.po|" + wxGetTranslation(wxALL_FILES);
+}
+} // namespace
+
+std::array<CDlg_Quillmere::PathRow, 3> CDlg_Quillmere::PathRows()
+{
+    using D = CDlg_Quillmere;
+    return {{
+        {&D::m_pLabelOldFile, &D::m_pTextOldFileLoc, &D::m_pBtnOldFileLoc, "m_pBtnOldFileLoc",
+         "OldPath", _("Old .po file :"),
+         // TRANSLATORS: the "..." buttons, as a screen reader reads them and
+         // as their tooltips say.
+         _("Choose the old catalog"), _("Select the old po file"), CatalogWildcard()},
+        {&D::m_pLabelNewFile, &D::m_pTextNewFileLoc, &D::m_pBtnNewFileLoc, "m_pBtnNewFileLoc",
+         "NewPath", _("New .po file :"), _("Choose the new catalog"), _("Select the new po file"),
+         // The new catalog is most often a template (.pot).
+         // TRANSLATORS: a file chooser's filter.
+         _("Po and template files (*.po;*.pot)") + "|*.po;*.pot|" + CatalogWildcard()},
+        {&D::m_pLabelSaveFile, &D::m_pTextSaveFileLoc, &D::m_pBtnSaveFileLoc, "m_pBtnSaveFileLoc",
+         "SavePath", _("Output .po File:"), _("Choose the output catalog"), wxString(),
+         CatalogWildcard()},
+    }};
+}
+
+// Each row: its label, its path field, which takes the width the dialog
+// gains, and its "..." button; below, Merge and Exit side by side in the
+// middle. The rows share three quarters of the height the dialog gains.
 void CDlg_Quillmere::CreateControls()
 {
-    const int ctrlFlags = wxALIGN_CENTER_VERTICAL | wxALL;
-    const int border = 5;
-
-    auto makeLabel = [this](const wxString& text)
-    {
-        auto* label = new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0,
-                                       "staticText");
-        label->Wrap(-1);
-        return label;
-    };
-    auto makeField = [this]()
-    {
-        return new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                              wxTE_READONLY, wxDefaultValidator, "text");
-    };
-    auto makeButton = [this](const char* idName, const wxString& text, long style)
-    {
-        return new wxButton(this, XRCID(idName), text, wxDefaultPosition, wxDefaultSize, style,
-                            wxDefaultValidator, "button");
-    };
-
+    const wxSizerFlags cell = wxSizerFlags().CenterVertical().Border(wxALL, FromDIP(5));
+    auto* grid = new wxFlexGridSizer(3);
+    grid->AddGrowableCol(1);
     // Creation order is the Tab order: along each row, then Merge and Exit.
     // A label is created just before its field, so that the toolkit names
     // the field after it for screen readers.
-    m_pLabelOldFile = makeLabel(_("Old .po file :"));
-    m_pTextOldFileLoc = makeField();
-    m_pBtnOldFileLoc = makeButton("m_pBtnOldFileLoc", "...", wxBU_EXACTFIT);
-    m_pLabelNewFile = makeLabel(_("New .po file :"));
-    m_pTextNewFileLoc = makeField();
-    m_pBtnNewFileLoc = makeButton("m_pBtnNewFileLoc", "...", wxBU_EXACTFIT);
-    m_pLabelSaveFile = makeLabel(_("Output .po File:"));
-    m_pTextSaveFileLoc = makeField();
-    m_pBtnSaveFileLoc = makeButton("m_pBtnSaveFileLoc", "...", wxBU_EXACTFIT);
+    const auto rows = PathRows();
+    for (const PathRow& row : rows)
+    {
+        auto* label = this->*row.label = new wxStaticText(this, wxID_ANY, row.labelText);
+        auto* field = this->*row.field =
+                          new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                         wxDefaultSize, wxTE_READONLY);
+        auto* button = this->*row.button =
+                           new wxButton(this, XRCID(row.buttonId), "...", wxDefaultPosition,
+                                        wxDefaultSize, wxBU_EXACTFIT);
+        // A screen reader would read "..." as "dot dot dot". The toolkit
+        // relates the field to its label; the name says it too.
+        SetAccessibleName(button, row.buttonName);
+        button->SetToolTip(row.buttonName);
+        SetAccessibleName(field, row.labelText);
+
+        // Wide, but no taller than a field is.
+        auto* stretch = new wxBoxSizer(wxHORIZONTAL);
+        stretch->Add(field, wxSizerFlags(cell).Proportion(1));
+        grid->Add(label, cell);
+        grid->Add(stretch, wxSizerFlags().Expand());
+        grid->Add(button, cell);
+
+        field->Bind(wxEVT_TEXT, &CDlg_Quillmere::OnPathChanged, this);
+        field->Bind(wxEVT_SIZE, &CDlg_Quillmere::OnPathFieldSize, this);
+        for (wxWindow* window : {(wxWindow*)label, (wxWindow*)field, (wxWindow*)button})
+            window->SetDropTarget(new PathDropTarget(field));
+    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        grid->AddGrowableRow(i);
+
     // Alt+M and Alt+X; Return merges.
     // TRANSLATORS: "&" marks the letter that Alt presses the button with.
-    m_pBtnOK = makeButton("m_pBtnOK", _("&Merge"), 0);
-    m_pBtnCancel = makeButton("m_pBtnCancel", _("E&xit"), 0);
+    m_pBtnOK = new wxButton(this, XRCID("m_pBtnOK"), _("&Merge"));
+    m_pBtnCancel = new wxButton(this, XRCID("m_pBtnCancel"), _("E&xit"));
     m_pBtnOK->SetDefault();
-    // A screen reader would read each "..." as "dot dot dot".
-    // TRANSLATORS: the "..." buttons, as a screen reader reads them and as
-    // their tooltips say.
-    for (auto [button, name] : {std::pair(m_pBtnOldFileLoc, _("Choose the old catalog")),
-                                std::pair(m_pBtnNewFileLoc, _("Choose the new catalog")),
-                                std::pair(m_pBtnSaveFileLoc, _("Choose the output catalog"))})
-    {
-        SetAccessibleName(button, name);
-        button->SetToolTip(name);
-    }
-
-    // A column of three equally tall rows, one control in each.
-    auto makeColumn = [&](wxWindow* top, wxWindow* middle, wxWindow* bottom, int ctrlProportion)
-    {
-        auto* column = new wxBoxSizer(wxVERTICAL);
-        for (wxWindow* ctrl : {top, middle, bottom})
-        {
-            auto* row = new wxBoxSizer(wxHORIZONTAL);
-            row->Add(ctrl, ctrlProportion, ctrlFlags, border);
-            column->Add(row, 1, wxEXPAND, 0);
-        }
-        return column;
-    };
-
-    auto* pathArea = new wxBoxSizer(wxHORIZONTAL);
-    pathArea->Add(makeColumn(m_pLabelOldFile, m_pLabelNewFile, m_pLabelSaveFile, 0), 5, wxEXPAND,
-                  0);
-    pathArea->Add(makeColumn(m_pTextOldFileLoc, m_pTextNewFileLoc, m_pTextSaveFileLoc, 1), 10,
-                  wxEXPAND, 0);
-    pathArea->Add(makeColumn(m_pBtnOldFileLoc, m_pBtnNewFileLoc, m_pBtnSaveFileLoc, 0), 1, wxEXPAND,
-                  0);
-    pathArea->Add(0, 0, 1, wxEXPAND, 0);
-
     auto* buttonBar = new wxBoxSizer(wxHORIZONTAL);
-    buttonBar->Add(0, 0, 1, wxEXPAND, 0);
-    buttonBar->Add(m_pBtnOK, 0, ctrlFlags, border);
-    buttonBar->Add(m_pBtnCancel, 0, ctrlFlags, border);
-    buttonBar->Add(0, 0, 1, wxEXPAND, 0);
+    buttonBar->AddStretchSpacer();
+    buttonBar->Add(m_pBtnOK, cell);
+    buttonBar->Add(m_pBtnCancel, cell);
+    buttonBar->AddStretchSpacer();
 
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(pathArea, 3, wxEXPAND, 0);
-    top->Add(buttonBar, 1, wxEXPAND, 0);
-
+    top->Add(grid, wxSizerFlags(3).Expand());
+    top->Add(buttonBar, wxSizerFlags(1).Expand());
     SetSizer(top, true);
     // Not fitted: the dialog starts at the framework's default size, and
     // FitToPaths() widens it for the paths it shows.
     Layout();
-
-    struct Row
-    {
-        wxWindow* label;
-        wxTextCtrl* field;
-        wxWindow* button;
-    };
-    for (const Row& row : {Row{m_pLabelOldFile, m_pTextOldFileLoc, m_pBtnOldFileLoc},
-                           Row{m_pLabelNewFile, m_pTextNewFileLoc, m_pBtnNewFileLoc},
-                           Row{m_pLabelSaveFile, m_pTextSaveFileLoc, m_pBtnSaveFileLoc}})
-    {
-        // The toolkit relates the field to its label; the name says it too.
-        SetAccessibleName(row.field, row.label->GetLabel());
-        row.field->Bind(wxEVT_TEXT, &CDlg_Quillmere::OnPathChanged, this);
-        row.field->Bind(wxEVT_SIZE, &CDlg_Quillmere::OnPathFieldSize, this);
-        for (wxWindow* window : {row.label, (wxWindow*)row.field, row.button})
-            window->SetDropTarget(new PathDropTarget(row.field));
-    }
 }
 
 // Wide enough to show each path whole, but no wider than nine tenths of the
-// screen, and never narrower than the framework's default. The columns keep
-// their proportions; the minimum sizes in the sizer make one step inexact,
-// hence a few.
+// screen, and never narrower than the framework's default. The fields take
+// all the width the dialog gains; a field's minimum size may make one step
+// fall short, hence a few.
 void CDlg_Quillmere::FitToPaths()
 {
     const int widest = wxDisplay(this).GetClientArea().GetWidth() * 9 / 10;
     for (int step = 0; step < 4; ++step)
     {
         int missing = 0;
-        for (wxTextCtrl* field : {m_pTextOldFileLoc, m_pTextNewFileLoc, m_pTextSaveFileLoc})
+        for (const PathRow& row : PathRows())
         {
+            wxTextCtrl* field = this->*row.field;
             // Text measured before the window is shown comes out a few
             // pixels narrower than it will be drawn: two characters spare.
             const int text = field->GetTextExtent(field->GetValue()).x + 2 * field->GetCharWidth();
             const int needed = field->GetSizeFromTextSize(text).x;
             missing = std::max(missing, needed - field->GetSize().x);
         }
-        // The fields get 10 of every 17 pixels the dialog grows by.
-        const int width = std::min(GetSize().x + (missing * 17 + 9) / 10, widest);
+        const int width = std::min(GetSize().x + missing, widest);
         if (missing <= 0 || width <= GetSize().x)
             return;
         SetSize(width, GetSize().y);

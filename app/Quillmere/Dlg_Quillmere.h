@@ -3,6 +3,8 @@
 
 #include <wx/dialog.h>
 
+#include <array>
+
 class wxStaticText;
 class wxTextCtrl;
 class wxButton;
@@ -58,13 +60,29 @@ public:
     wxFileConfig* m_pConfig;
 
 private:
-    void ChooseCatalog(wxTextCtrl* field, const wxString& message, const wxString& wildcard);
+    // A path row, described once: its controls, its label and its button's
+    // name (for screen readers and tooltips), the settings key of its path,
+    // and its file chooser's title and filter. The output's chooser has no
+    // title: it opens without looking at the field, as the output is usually
+    // a file still to be named.
+    struct PathRow
+    {
+        wxStaticText* CDlg_Quillmere::*label;
+        wxTextCtrl* CDlg_Quillmere::*field;
+        wxButton* CDlg_Quillmere::*button;
+        const char* buttonId;
+        const char* settingsKey;
+        wxString labelText, buttonName, chooserTitle, wildcard;
+    };
+    static std::array<PathRow, 3> PathRows(); // old, new, output
+
+    void ChooseCatalog(const PathRow& row);
     void TakeChosenPath(wxTextCtrl* field, const wxFileDialog& dlg);
     void ShowPathEnd(wxTextCtrl* field);
     [[noreturn]] void EndOnSignal();
 
-    wxString m_settingsPath;                 // decided once, at start
-    bool m_merging = false; // while msgmerge runs or its output is written
+    wxString m_settingsPath; // decided once, at start
+    bool m_merging = false;  // while msgmerge runs or its output is written
 
     DECLARE_EVENT_TABLE()
 };

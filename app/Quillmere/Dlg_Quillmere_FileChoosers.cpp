@@ -1,5 +1,6 @@
 // The three "..." buttons: each picks its row's file in the platform's file
-// dialog, the only way the read-only path fields change.
+// dialog, the only way (besides dropping a file) the read-only path fields
+// change.
 
 #include "Dlg_Quillmere.h"
 #include "Platform.h"
@@ -9,54 +10,32 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
-namespace
-{
-// GTK takes the space before "*.po" as part of the pattern, and then neither
-// filters nor names the filter; the pattern therefore starts right after '|'.
-// Every chooser also offers all files.
-wxString CatalogWildcard()
-{
-    // TRANSLATORS: a file chooser's filter.
-    return _("Po files(*.po)") + " |*.po|" + wxGetTranslation(wxALL_FILES);
-}
-
-// The new catalog is most often a template (.pot).
-wxString NewCatalogWildcard()
-{
-    // TRANSLATORS: a file chooser's filter.
-    return _("Po and template files (*.po;*.pot)") + "|*.po;*.pot|" + CatalogWildcard();
-}
-} // namespace
-
 void CDlg_Quillmere::OnBtnOldFileLoc(wxCommandEvent& WXUNUSED(event))
 {
-    ChooseCatalog(m_pTextOldFileLoc, _("Select the old po file"), CatalogWildcard());
+    ChooseCatalog(PathRows()[0]);
 }
 
 void CDlg_Quillmere::OnBtnNewFileLoc(wxCommandEvent& WXUNUSED(event))
 {
-    ChooseCatalog(m_pTextNewFileLoc, _("Select the new po file"), NewCatalogWildcard());
+    ChooseCatalog(PathRows()[1]);
 }
 
-// The output chooser does not look at the field: the output is usually a
-// file still to be named.
 void CDlg_Quillmere::OnBtnSaveFileLoc(wxCommandEvent& WXUNUSED(event))
 {
-    wxFileDialog dlg(this);
-    dlg.SetWildcard(CatalogWildcard());
-    if (dlg.ShowModal() == wxID_OK)
-        TakeChosenPath(m_pTextSaveFileLoc, dlg);
+    ChooseCatalog(PathRows()[2]);
 }
 
-// Opens at the field's current path: its directory, with its name proposed.
-void CDlg_Quillmere::ChooseCatalog(wxTextCtrl* field, const wxString& message,
-                                   const wxString& wildcard)
+// Opens at the field's current path, its directory with its name proposed;
+// a chooser without a title of its own opens where the platform chooses.
+void CDlg_Quillmere::ChooseCatalog(const PathRow& row)
 {
+    wxTextCtrl* field = this->*row.field;
     const wxString path = field->GetValue();
-    wxFileDialog dlg(this, message, path.BeforeLast(kPathSeparator), path.AfterLast(kPathSeparator),
-                     wxFileSelectorDefaultWildcardStr, wxFD_OPEN, wxDefaultPosition, wxDefaultSize,
-                     "filedlg");
-    dlg.SetWildcard(wildcard);
+    const bool atPath = !row.chooserTitle.empty();
+    wxFileDialog dlg(this, atPath ? row.chooserTitle : wxString(wxFileSelectorPromptStr),
+                     atPath ? path.BeforeLast(kPathSeparator) : wxString(),
+                     atPath ? path.AfterLast(kPathSeparator) : wxString());
+    dlg.SetWildcard(row.wildcard);
     if (dlg.ShowModal() == wxID_OK)
         TakeChosenPath(field, dlg);
 }

@@ -75,13 +75,8 @@ void CDlg_Quillmere::SetDefaultPaths()
 // A missing entry leaves its field empty: the user sees what was stored.
 void CDlg_Quillmere::LoadPathsFromConfig()
 {
-    wxString oldPath, newPath, savePath;
-    m_pConfig->Read("OldPath", &oldPath);
-    m_pConfig->Read("NewPath", &newPath);
-    m_pConfig->Read("SavePath", &savePath);
-    m_pTextOldFileLoc->SetValue(oldPath);
-    m_pTextNewFileLoc->SetValue(newPath);
-    m_pTextSaveFileLoc->SetValue(savePath);
+    for (const PathRow& row : PathRows())
+        (this->*row.field)->SetValue(m_pConfig->Read(row.settingsKey, wxString()));
 }
 
 // The defaults, and with them the installation record, only when there are
@@ -107,9 +102,8 @@ void CDlg_Quillmere::InitPathSettings()
 // and the framework shows it to the user.
 void CDlg_Quillmere::SavePathsToConfig()
 {
-    m_pConfig->Write("OldPath", m_pTextOldFileLoc->GetValue());
-    m_pConfig->Write("NewPath", m_pTextNewFileLoc->GetValue());
-    m_pConfig->Write("SavePath", m_pTextSaveFileLoc->GetValue());
+    for (const PathRow& row : PathRows())
+        m_pConfig->Write(row.settingsKey, (this->*row.field)->GetValue());
     delete m_pConfig;
     m_pConfig = nullptr;
 }

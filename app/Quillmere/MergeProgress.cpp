@@ -117,13 +117,14 @@ void MergeProgress::Show()
                             wxDefaultSize, wxCAPTION | wxCLOSE_BOX);
     m_text = new wxStaticText(m_window, wxID_ANY, wxEmptyString);
     m_gauge = new wxGauge(m_window, wxID_ANY, std::max(ExpectedDots(m_newPath), 1),
-                          wxDefaultPosition, wxSize(360, -1));
+                          wxDefaultPosition, m_window->FromDIP(wxSize(360, -1)));
     auto* cancel = new wxButton(m_window, wxID_CANCEL, _("Cancel"));
 
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(m_text, 0, wxALL, 10);
-    column->Add(m_gauge, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
-    column->Add(cancel, 0, wxALIGN_RIGHT | wxALL, 10);
+    const int border = m_window->FromDIP(10);
+    column->Add(m_text, wxSizerFlags().Border(wxALL, border));
+    column->Add(m_gauge, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, border));
+    column->Add(cancel, wxSizerFlags().Right().Border(wxALL, border));
     m_window->SetSizer(column);
     // TRANSLATORS: %s is the output file's name.
     Say(wxString::Format(_("Merging the translations into %s..."),

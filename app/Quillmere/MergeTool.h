@@ -6,7 +6,6 @@
 
 #include <wx/string.h>
 
-
 struct MergeResult
 {
     enum Outcome
