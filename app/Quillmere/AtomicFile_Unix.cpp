@@ -117,6 +117,65 @@ bool NamePending(int fd, const std::string& dir, std::string& name)
     return false;
 }
 
+// The pending file of an output that is to be replaced, beside it: owned as
+// the output is, with its permissions. -1 with 'error' 0: the output is to be
+// written into instead, as a redirection would: its folder takes no new file,
+// or the output is another's, whose owner we may not give a file (which also
+// works where a sticky folder forbids replacing it). -1 with 'error': failed.
+int CreateReplacement(const std::string& target, const struct stat* existing, std::string& tempPath,
+                      int& error)
+{
+    error = 0;
+    const int fd = CreatePending(DirectoryOf(target), &tempPath);
+    if (fd < 0)
+    {
+        error = errno;
+        if (!existing || !TakesNoNewFile(error))
+            return -1;
+        // The output's own error, if it has one, is the one to report.
+        const int probe = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        error = probe < 0 ? errno : 0;
+        if (probe >= 0)
+            close(probe);
+        return -1;
+    }
+    if (!existing)
+        return fd;
+    const bool owned = fchown(fd, existing->st_uid, existing->st_gid) == 0;
+    if (owned && fchmod(fd, existing->st_mode & 07777) == 0)
+        return fd;
+    if (owned)
+        error = errno;
+    close(fd);
+    if (!tempPath.empty())
+        unlink(tempPath.c_str());
+    tempPath.clear();
+    return -1;
+}
+
+// Written into the output in the end, the pending file never needs a name:
+// it may be anywhere it can be made (beside the output, in TMPDIR, in /tmp).
+// -1 and the first place's errno on failure.
+int CreatePendingAnywhere(const std::string& dir)
+{
+    std::vector<std::string> places = {dir};
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp && *tmp)
+        places.push_back(tmp);
+    places.push_back("/tmp");
+    int firstError = 0;
+    for (const std::string& place : places)
+    {
+        const int fd = CreatePending(place, nullptr);
+        if (fd >= 0)
+            return fd;
+        if (!firstError)
+            firstError = errno;
+    }
+    errno = firstError;
+    return -1;
+}
+
 // A reader that goes away makes writes fail with EPIPE instead of ending the
 // program with SIGPIPE.
 class NoSigpipe
@@ -168,55 +227,16 @@ bool AtomicFile::Create(const wxString& target, wxString& reason)
     const std::string dir = DirectoryOf(m_target);
     if (!m_inPlace)
     {
-        m_handle = CreatePending(dir, &m_tempPath);
-        if (m_handle < 0)
-        {
-            const int err = errno;
-            if (!m_targetExists || !TakesNoNewFile(err))
-                return Fail(err, reason);
-            // The output's own error, if it has one, is the one to report.
-            const int probe = open(m_target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-            if (probe < 0)
-                return Fail(errno, reason);
-            close(probe);
-            m_inPlace = true;
-        }
-        else if (!m_targetExists)
-            return true;
-        // The replacement belongs to whom the output belonged, with its
-        // permissions; where it cannot (the output is another's, and we may
-        // not give files away), the output is written into, as a redirection
-        // would, which also works where a sticky folder forbids replacing it.
-        else if (fchown(m_handle, st.st_uid, st.st_gid) == 0)
-            return fchmod(m_handle, st.st_mode & 07777) == 0 || Fail(errno, reason);
-        else
-        {
-            close(m_handle);
-            m_handle = -1;
-            if (!m_tempPath.empty())
-                unlink(m_tempPath.c_str());
-            m_tempPath.clear();
-            m_inPlace = true;
-        }
-    }
-
-    // Written into the output in the end, the pending file never needs a
-    // name: it may be anywhere it can be made.
-    std::vector<std::string> places = {dir};
-    const char* tmp = std::getenv("TMPDIR");
-    if (tmp && *tmp)
-        places.push_back(tmp);
-    places.push_back("/tmp");
-    int firstError = 0;
-    for (const std::string& place : places)
-    {
-        m_handle = CreatePending(place, nullptr);
+        int error = 0;
+        m_handle = CreateReplacement(m_target, m_targetExists ? &st : nullptr, m_tempPath, error);
         if (m_handle >= 0)
             return true;
-        if (!firstError)
-            firstError = errno;
+        if (error)
+            return Fail(error, reason);
+        m_inPlace = true;
     }
-    return Fail(firstError, reason);
+    m_handle = CreatePendingAnywhere(dir);
+    return m_handle >= 0 || Fail(errno, reason);
 }
 
 bool AtomicFile::Write(const void* data, size_t size, wxString& reason)
@@ -277,6 +297,45 @@ bool WaitWritable(int fd, const std::function<bool()>& stopped)
             return true;
     }
 }
+
+// Copies the first 'size' bytes of 'from' into 'out'. False: stopped (with
+// 'error' 0) or failed.
+bool Copy(int from, int out, off_t size, const std::function<bool()>& stopped, int& error)
+{
+    const NoSigpipe noSigpipe;
+    std::vector<char> buffer(64 * 1024);
+    for (off_t offset = 0; offset < size;)
+    {
+        const ssize_t got = pread(from, buffer.data(), buffer.size(), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            error = got < 0 ? errno : EIO;
+            return false;
+        }
+        for (ssize_t done = 0; done < got;)
+        {
+            const ssize_t n = write(out, buffer.data() + done, got - done);
+            // A FIFO whose reader is slow must neither freeze the program nor
+            // keep the user from stopping the merge.
+            if (n < 0 && errno == EAGAIN)
+            {
+                if (!WaitWritable(out, stopped))
+                    return false;
+            }
+            else if (n < 0 && errno != EINTR)
+            {
+                error = errno;
+                return false;
+            }
+            else if (n > 0)
+                done += n;
+        }
+        offset += got;
+    }
+    return true;
+}
 } // namespace
 
 bool AtomicFile::WriteIntoTarget(wxString& reason, const std::function<bool()>& stopped)
@@ -294,54 +353,22 @@ bool AtomicFile::WriteIntoTarget(wxString& reason, const std::function<bool()>& 
         }
         return Fail(errno, reason);
     }
-    auto failAndClose = [&](int err)
-    {
-        close(out);
-        return Fail(err, reason);
-    };
 
     // Take the room first, where the file system can, so that a full disk
-    // stops us before the first byte of the target changes.
+    // stops us before the first byte of the target changes. Devices and
+    // FIFOs have no length and nothing to sync.
     const bool regular = S_ISREG(m_targetMode);
+    int error = 0;
+    bool copied = false;
     if (regular && m_size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, off_t(m_size)) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS)
-        return failAndClose(errno);
-
-    const NoSigpipe noSigpipe;
-    std::vector<char> buffer(64 * 1024);
-    for (off_t offset = 0; offset < off_t(m_size);)
-    {
-        const ssize_t got = pread(m_handle, buffer.data(), buffer.size(), offset);
-        if (got <= 0)
-        {
-            if (got < 0 && errno == EINTR)
-                continue;
-            return failAndClose(got < 0 ? errno : EIO);
-        }
-        for (ssize_t done = 0; done < got;)
-        {
-            const ssize_t n = write(out, buffer.data() + done, got - done);
-            // A FIFO whose reader is slow must neither freeze the program nor
-            // keep the user from stopping the merge.
-            if (n < 0 && errno == EAGAIN)
-            {
-                if (!WaitWritable(out, stopped))
-                {
-                    close(out);
-                    return false;
-                }
-            }
-            else if (n < 0 && errno != EINTR)
-                return failAndClose(errno);
-            else if (n > 0)
-                done += n;
-        }
-        offset += got;
-    }
-    // Devices and FIFOs have no length and nothing to sync.
-    if (regular && (ftruncate(out, off_t(m_size)) != 0 || fsync(out) != 0))
-        return failAndClose(errno);
-    if (close(out) != 0)
-        return Fail(errno, reason);
-    return true;
+        error = errno;
+    else if ((copied = Copy(m_handle, out, off_t(m_size), stopped, error)) && regular &&
+             (ftruncate(out, off_t(m_size)) != 0 || fsync(out) != 0))
+        error = errno;
+    if (close(out) != 0 && copied && !error)
+        error = errno;
+    if (error)
+        return Fail(error, reason);
+    return copied; // false, with no reason: stopped
 }
