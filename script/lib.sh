@@ -61,10 +61,25 @@ ensure_deb_src() { # A SOURCE PACKAGE
     apt_get update -qq
 }
 
+# Whether this machine runs 32-bit x86 programs at all (some kernels are
+# built without): a 93-byte i386 program that only exits, run once.
+runs_32bit() {
+    local probe status
+    probe=$(mktemp) || return 1
+    printf '\x7f\x45\x4c\x46\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08\x5d\x00\x00\x00\x5d\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00\xb8\x01\x00\x00\x00\x31\xdb\xcd\x80' >"$probe"
+    chmod +x "$probe"
+    "$probe" 2>/dev/null
+    status=$?
+    rm -f "$probe"
+    return $status
+}
+
 # Whether this machine runs 32-bit Windows programs: wine32, installed where it
-# may be (failing that only means no 32-bit tests), and some machines cannot
-# execute 32-bit binaries at all.
+# may be (failing that only means no 32-bit tests), but only where the machine
+# runs 32-bit programs at all; elsewhere installing it would only cost time
+# (and upgrade the C library to match another architecture's).
 runs_wine32() {
+    runs_32bit || return 1
     if ! installed wine32:i386 && can_be_root; then
         echo "Installing: wine32:i386" >&2
         if ! dpkg --print-foreign-architectures | grep -qx i386; then
