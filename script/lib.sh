@@ -32,15 +32,19 @@ apt_install() {
     local missing=() p
     for p; do installed "$p" || missing+=("$p"); done
     [[ ${#missing[@]} -eq 0 ]] && return 0
+    # What and why first: sudo may ask for a password next.
+    echo "Quillmere's build and tests need ${#missing[@]} Debian packages that are missing:"
+    echo "    ${missing[*]}"
+    if [[ $(id -u) -ne 0 ]] && command -v sudo >/dev/null; then
+        echo "Installing them (apt-get) needs root: sudo may ask for your password."
+    fi
     if ! can_be_root; then
-        echo "These Debian packages are missing: ${missing[*]}" >&2
         echo "Installing them needs root, and sudo cannot be used here. As root, run:" >&2
         echo "    apt-get install ${missing[*]}" >&2
         echo "then run this again." >&2
         exit 1
     fi
-    echo "Installing ${#missing[@]} Debian packages, a few minutes on a fresh machine:"
-    echo "    ${missing[*]}"
+    echo "Installing them, a few minutes on a fresh machine."
     apt_get update -q
     apt_get install -y -q --no-install-recommends "${missing[@]}"
     echo "Installed."

@@ -71,7 +71,8 @@ protected:
             EXPECT_EQ(message, "Finished\n\n" + summary);
         }
         EXPECT_EQ(boxes.boxes[0].caption, "Message");
-        EXPECT_EQ(boxes.boxes[0].style, wxOK | wxCENTRE | wxICON_INFORMATION);
+        // OK, and Open (the help button) beside it.
+        EXPECT_EQ(boxes.boxes[0].style, wxOK | wxHELP | wxCENTRE | wxICON_INFORMATION);
     }
 
     // One failure box, with 'reason' among what it says.

@@ -704,6 +704,82 @@ def accessibility(install):
         proc.wait()
 
 
+def open_merged(install):
+    """The Finished box's Open hands the merged catalog to the desktop's
+    application for .po files (here a desktop entry of the test's own, the
+    default in its mimeapps.list, that records what it is given); Return
+    closes the box without opening anything; with no application set up,
+    a box says so."""
+    root = os.path.dirname(install.dir)
+    desktop = on_own_bus()
+    record = os.path.join(root, "opened.txt")
+    recorder = os.path.join(root, "recorder")
+    with open(recorder, "w") as f:
+        f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{record}"\n')
+    os.chmod(recorder, 0o755)
+    registered = os.path.join(root, "registered")
+    os.makedirs(os.path.join(registered, "applications"))
+    with open(os.path.join(registered, "applications", "recorder.desktop"), "w") as f:
+        f.write(f"[Desktop Entry]\nType=Application\nName=Recorder\nExec={recorder} %f\n"
+                "MimeType=text/x-gettext-translation;\n")
+    with open(os.path.join(registered, "applications", "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\ntext/x-gettext-translation=recorder.desktop\n")
+    nothing = os.path.join(root, "nothing")
+    os.makedirs(nothing)
+
+    def texts(proc):
+        return [n.name for n in accessible_descendants(accessible_app(desktop))]
+
+    def click_open():
+        buttons = [n for n in accessible_descendants(accessible_app(desktop))
+                   if n.getRoleName() == "push button" and n.name == "Open"]
+        check(buttons, "the Finished box has no Open button")
+        buttons[0].queryAction().doAction(0)
+
+    for case, key, data_env in (("OK", "Return", {"XDG_DATA_HOME": registered}),
+                                ("Open", None, {"XDG_DATA_HOME": registered}),
+                                ("Open, no application", None,
+                                 {"XDG_DATA_HOME": nothing, "XDG_DATA_DIRS": nothing})):
+        data = os.path.join(root, case.replace(" ", "").replace(",", "-"))
+        os.makedirs(data)
+        write_catalogs(data, 10)
+        env = dict(install.env, **data_env)
+        env.pop("NO_AT_BRIDGE", None)
+        proc = by_keyboard(install, data, env)
+        try:
+            wait_for(lambda: any(t.startswith("Finished") for t in texts(proc)),
+                     f"{case}: no box saying Finished", timeout=15)
+            if key:
+                press_until(key, lambda: not any(t.startswith("Finished") for t in texts(proc)),
+                            f"{case}: {key} did not close the box")
+            else:
+                click_open()
+            out = os.path.join(data, "out.po")
+            if case == "Open":
+                wait_for(lambda: os.path.exists(record), f"{case}: nothing was opened", timeout=10)
+                with open(record) as f:
+                    check(f.read() == out + "\n", f"{case}: the recorder got {open(record).read()!r}")
+                os.remove(record)
+            elif case == "OK":
+                time.sleep(1)  # nothing may happen: give it the time it would take
+                check(not os.path.exists(record), f"{case}: Return opened the catalog")
+            else:
+                said = wait_for(lambda: [t for t in texts(proc) if "could not be opened" in t],
+                                f"{case}: no box saying why", timeout=10)[0]
+                check(said == f'The merged catalog "{out}" could not be opened: no application '
+                      "on this computer is set up to open catalogs (.po files).",
+                      f"{case}: the box says {said!r}")
+                press_until("Return", lambda: not [t for t in texts(proc)
+                                                   if "could not be opened" in t],
+                            f"{case}: Return did not close the box")
+            press_until("Escape", lambda: proc.poll() is not None,
+                        f"{case}: Escape did not end the program")
+            check(proc.wait(timeout=10) == 255, f"{case}: exit status {proc.returncode}")
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+
+
 @contextlib.contextmanager
 def weston(root, backend):
     """A Wayland compositor for the program, for the life of the block:
@@ -828,9 +904,9 @@ def real_catalogs(install):
 
 SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable, killed, real_catalogs,
                                       signals,
-                                      keyboard, accessibility, wayland)}
+                                      keyboard, accessibility, open_merged, wayland)}
 # Run under a session bus of their own.
-BUS_SCENARIOS = ("accessibility", "wayland")
+BUS_SCENARIOS = ("accessibility", "open_merged", "wayland")
 # Symbolic links and permission bits are the POSIX file system's.
 WINDOWS_SCENARIOS = ("exit_status", "settings", "killed", "real_catalogs")
 # What only Windows calls for.

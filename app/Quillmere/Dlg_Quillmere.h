@@ -78,6 +78,7 @@ private:
 
     void ChooseCatalog(const PathRow& row);
     void TakeChosenPath(wxTextCtrl* field, const wxFileDialog& dlg);
+    void ShowFinished(const wxString& outPath, const wxString& summary);
     void ShowPathEnd(wxTextCtrl* field);
     [[noreturn]] void EndOnSignal();
 

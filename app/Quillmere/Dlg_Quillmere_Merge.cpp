@@ -1,6 +1,7 @@
 // The Merge button: runs msgmerge on the three paths and reports the outcome.
 
 #include "Dlg_Quillmere.h"
+#include "DesktopOpen.h"
 #include "MergeProgress.h"
 #include "MergeTool.h"
 #include "StopSignals.h"
@@ -39,10 +40,7 @@ bool CDlg_Quillmere::DoMerge()
     switch (result.outcome)
     {
     case MergeResult::Merged:
-        // TRANSLATORS: the box after a merge; the next line says what the
-        // output holds.
-        wxMessageBox(_("Finished") + "\n\n" + result.counts.Summary(), _("Message"),
-                     wxOK | wxCENTRE | wxICON_INFORMATION, this);
+        ShowFinished(savePath, result.counts.Summary());
         return true;
     case MergeResult::Failed:
         wxMessageBox(_("Merge failed, please check your file path and content.") + "\n\n" +
@@ -53,6 +51,29 @@ bool CDlg_Quillmere::DoMerge()
         break;
     }
     return false;
+}
+
+// "Finished" and what the output now holds. The translator's next step is
+// in their catalog editor, one click away: Open hands the merged catalog to
+// the desktop's application for it. OK stays the default, so that Return and
+// Escape close the box as before.
+void CDlg_Quillmere::ShowFinished(const wxString& outPath, const wxString& summary)
+{
+    // TRANSLATORS: the box after a merge; the next line says what the output
+    // holds.
+    wxMessageDialog box(this, _("Finished") + "\n\n" + summary, _("Message"),
+                        wxOK | wxHELP | wxCENTRE | wxICON_INFORMATION);
+    // TRANSLATORS: the Finished box's button that opens the merged catalog
+    // in the desktop's application for it; "&" marks the Alt key's letter.
+    box.SetHelpLabel(_("&Open"));
+    if (box.ShowModal() != wxID_HELP)
+        return;
+    wxString why;
+    if (!OpenInDesktopApp(outPath, why))
+        // TRANSLATORS: the output's path, then why.
+        wxMessageBox(
+            wxString::Format(_("The merged catalog \"%s\" could not be opened: %s."), outPath, why),
+            _("Message"), wxOK | wxCENTRE | wxICON_ERROR, this);
 }
 
 // The merge disables the dialog and its box takes the focus; afterwards the
