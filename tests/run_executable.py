@@ -710,6 +710,8 @@ def open_merged(install):
     default in its mimeapps.list, that records what it is given); Return
     closes the box without opening anything; with no application set up,
     a box says so."""
+    if install.wine:
+        return open_merged_on_windows(install)
     root = os.path.dirname(install.dir)
     desktop = on_own_bus()
     record = os.path.join(root, "opened.txt")
@@ -775,6 +777,65 @@ def open_merged(install):
             press_until("Escape", lambda: proc.poll() is not None,
                         f"{case}: Escape did not end the program")
             check(proc.wait(timeout=10) == 255, f"{case}: exit status {proc.returncode}")
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+
+
+def open_merged_on_windows(install):
+    """Open as on Linux, through the file association: first with none for
+    .po files (a second box), then with one of the test's own in the prefix,
+    a command that records what it is given."""
+    root = os.path.dirname(install.dir)
+    record = os.path.join(root, "opened.txt")
+    disp = display.Display()
+
+    def associate():
+        for key, value in ((r"HKCR\.po", "QuillmereTest.po"),
+                           (r"HKCR\QuillmereTest.po\shell\open\command",
+                            rf'C:\windows\system32\cmd.exe /c echo %1> {windows_path(record)}')):
+            subprocess.run([install.wine, "reg", "add", key, "/ve", "/d", value, "/f"],
+                           env=install.env, check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+
+    for case, key in (("Open, no application", "alt+o"), ("OK", "Return"), ("Open", "alt+o")):
+        if case == "OK":
+            associate()
+        data = os.path.join(root, case.replace(" ", "").replace(",", "-"))
+        os.makedirs(data)
+        write_catalogs(data, 10)
+        install.store("".join(f"{k}={stored_form(windows_path(data + '/' + n))}\r\n"
+                              for k, n in (("OldPath", "old.po"), ("NewPath", "new.po"),
+                                           ("SavePath", "out.po"))))
+        proc = subprocess.Popen(install.command(), env=install.env)
+        try:
+            _, win = wait_for_window(disp, lambda name: name == TITLE)
+            check(win is not None, f"{case}: no window titled {TITLE!r}")
+            subprocess.run(["xdotool", "windowfocus", "--sync", str(win.id)], check=True)
+            subprocess.run(["xdotool", "key", "Tab", "Tab", "Tab", "space"], check=True)
+            _, box = wait_for_window(disp, lambda name: name == "Message", timeout=60)
+            check(box is not None, f"{case}: no box after the merge")
+            subprocess.run(["xdotool", "windowfocus", "--sync", str(box.id), "key", key],
+                           check=True)
+            wait_for(lambda: all(w.id != box.id for _, w in visible_windows(disp)),
+                     f"{case}: {key} did not close the box")
+            if case == "Open":
+                wait_for(lambda: os.path.exists(record) and os.path.getsize(record) > 0,
+                         f"{case}: nothing was opened", timeout=30)
+                with open(record, errors="replace") as f:
+                    opened = f.read().strip()
+                check(opened.strip('"') == windows_path(os.path.join(data, "out.po")),
+                      f"{case}: the association got {opened!r}")
+            elif case == "OK":
+                time.sleep(2)  # nothing may happen: give it the time it would take
+                check(not os.path.exists(record), f"{case}: Return opened the catalog")
+            else:
+                _, why = wait_for_window(disp, lambda name: name == "Message", timeout=10)
+                check(why is not None, f"{case}: no box saying why")
+                subprocess.run(["xdotool", "windowfocus", "--sync", str(why.id), "key", "Return"],
+                               check=True)
+            close_box(disp, win)
+            check(proc.wait(timeout=30) == 255, f"{case}: exit status {proc.returncode}")
         finally:
             if proc.poll() is None:
                 proc.kill()
@@ -908,7 +969,7 @@ SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable,
 # Run under a session bus of their own.
 BUS_SCENARIOS = ("accessibility", "open_merged", "wayland")
 # Symbolic links and permission bits are the POSIX file system's.
-WINDOWS_SCENARIOS = ("exit_status", "settings", "killed", "real_catalogs")
+WINDOWS_SCENARIOS = ("exit_status", "settings", "killed", "real_catalogs", "open_merged")
 # What only Windows calls for.
 LINUX_SCENARIOS = tuple(name for name in SCENARIOS if name != "real_catalogs")
 
