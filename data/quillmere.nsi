@@ -3,25 +3,51 @@
 ; in Apps & Features. script/package-windows defines VERSION, PROGRAM (the
 ; folder holding Quillmere.exe), MSGMERGE (the folder holding msgmerge.exe and
 ; its licence files), DOCS (README.txt, THIRD-PARTY.txt), SIZE_KB and
-; OUTFILE. /S installs silently.
+; OUTFILE. /S installs silently. The wizard (welcome, folder, progress,
+; finish) and the uninstaller speak English, German or French, after the
+; user's language.
 
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
+!include "MUI2.nsh"
+
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere"
 
 Name "Quillmere ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Quillmere"
-Icon "quillmere.ico"
-UninstallIcon "quillmere.ico"
+!define MUI_ICON "quillmere.ico"
+!define MUI_UNICON "quillmere.ico"
+!define MUI_ABORTWARNING
+BrandingText "Quillmere ${VERSION}"
 
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "$(RunQuillmere)"
+!define MUI_FINISHPAGE_RUN_FUNCTION RunAsUser
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+; The first is the one for a user whose language is none of these.
+!insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "German"
+!insertmacro MUI_LANGUAGE "French"
+LangString RunQuillmere ${LANG_ENGLISH} "Run Quillmere"
+LangString RunQuillmere ${LANG_GERMAN} "Quillmere starten"
+LangString RunQuillmere ${LANG_FRENCH} "Lancer Quillmere"
+
+; Started by Explorer, the desktop's own process, the program runs as the
+; user who installed it, not with the installer's administrator rights: its
+; settings and the files it writes are the user's.
+Function RunAsUser
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\Quillmere.exe"'
+FunctionEnd
 
 Section
     SetShellVarContext all

@@ -1117,6 +1117,62 @@ def windows_installer(setup, wine, root):
     subprocess.run(["wineserver", "-k"], env=env)
 
 
+def windows_processes(wine, env):
+    """Name, parent's id and id of each Windows process in env's prefix."""
+    out = subprocess.run([wine, "wmic", "process", "get", "Name,ParentProcessId,ProcessId"],
+                         env=env, capture_output=True).stdout
+    text = out.decode("utf-16") if out[:2] == b"\xff\xfe" else out.decode(errors="replace")
+    rows = [line.split() for line in text.splitlines()[1:]]
+    return [(r[0], int(r[1]), int(r[2])) for r in rows if len(r) == 3 and r[2].isdigit()]
+
+
+def windows_wizard(setup, wine, root):
+    """The installer's wizard for a German user, by keyboard: German pages
+    (their window's title), the program installed, and "Quillmere starten" on
+    the finish page starting it through Explorer, so as the user rather than
+    with the installer's rights (in German too); then the uninstaller's
+    wizard, in German, removing it."""
+    env = dict(wine_env(root), **german_session(root))
+    boot_wine(wine, env)
+    folder = os.path.join(root, "wine", "drive_c", "Program Files", "Quillmere")
+    disp = display.Display()
+
+    installer = subprocess.Popen([wine, setup], env=env)
+    name, win = wait_for_window(disp, lambda n: "Quillmere" in n)
+    check(name is not None and name.startswith("Installation von Quillmere"),
+          f"the installer's window is {name!r}")
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(win.id)], check=True)
+    # Welcome, then the folder: Return goes on, then installs.
+    press_until("Return", lambda: os.path.exists(os.path.join(folder, "Uninstall.exe")),
+                "the wizard did not install", every=5.0, timeout=60)
+    installers = [pid for name, _, pid in windows_processes(wine, env)
+                  if name == os.path.basename(setup)]
+    check(installers, "the installer is not running on its finish page")
+    # The finish page, with "Quillmere starten" ticked.
+    press_until("Return", lambda: wait_for_window(disp, lambda n: n == GERMAN_TITLE, 0.1)[1],
+                "the finish page did not start Quillmere", every=5.0, timeout=60)
+    check(installer.wait(timeout=30) == 0, "the installer failed")
+    started_by = [parent for name, parent, _ in windows_processes(wine, env)
+                  if name == "Quillmere.exe"]
+    check(started_by and started_by[0] not in installers,
+          "Quillmere was started by the installer itself, with its rights")
+    _, dialog = wait_for_window(disp, lambda n: n == GERMAN_TITLE)
+    close_box(disp, dialog)
+    wait_for(lambda: not children(None, "Quillmere.exe"), "Quillmere does not end")
+
+    subprocess.Popen([wine, r"C:\Program Files\Quillmere\Uninstall.exe"], env=env)
+    name, win = wait_for_window(disp, lambda n: "Quillmere" in n and n != GERMAN_TITLE)
+    check(name is not None and name.startswith("Deinstallation von Quillmere"),
+          f"the uninstaller's window is {name!r}")
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(win.id)], check=True)
+    press_until("Return", lambda: not os.path.exists(os.path.join(folder, "Quillmere.exe")),
+                "the uninstaller's wizard did not uninstall", every=5.0, timeout=60)
+    # Its last page, closed.
+    press_until("Return", lambda: wait_for_window(disp, lambda n: n == name, 0.1)[1] is None,
+                "the uninstaller's wizard stays", every=5.0, timeout=60)
+    subprocess.run(["wineserver", "-k"], env=env)
+
+
 def main():
     if sys.argv[1] == "--list":
         print(" ".join(WINDOWS_SCENARIOS if sys.argv[2] == "windows" else LINUX_SCENARIOS))
@@ -1127,7 +1183,7 @@ def main():
             installed(program, root)
         print("ok", scenario)
         return
-    if scenario in ("windows_installer", "windows_zip"):
+    if scenario in ("windows_installer", "windows_wizard", "windows_zip"):
         with tempfile.TemporaryDirectory(prefix="quillmere-download-") as root:
             globals()[scenario](program, sys.argv[3], root)
         print("ok", scenario)
