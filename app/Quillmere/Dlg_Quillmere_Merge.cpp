@@ -69,11 +69,12 @@ void CDlg_Quillmere::ShowFinished(const wxString& outPath, const wxString& summa
     if (box.ShowModal() != wxID_HELP)
         return;
     wxString why;
-    if (!OpenInDesktopApp(outPath, why))
-        // TRANSLATORS: the output's path, then why.
-        wxMessageBox(
-            wxString::Format(_("The merged catalog \"%s\" could not be opened: %s."), outPath, why),
-            _("Message"), wxOK | wxCENTRE | wxICON_ERROR, this);
+    if (OpenInDesktopApp(outPath, why))
+        return;
+    // TRANSLATORS: the output's path, then why.
+    const wxString text = _("The merged catalog \"%s\" could not be opened: %s.");
+    wxMessageBox(wxString::Format(text, outPath, why), _("Message"), wxOK | wxCENTRE | wxICON_ERROR,
+                 this);
 }
 
 // The merge disables the dialog and its box takes the focus; afterwards the
