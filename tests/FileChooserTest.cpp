@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/tokenzr.h>
@@ -357,5 +358,73 @@ TEST(FileChooser, ANameThatIsNotUtf8IsTakenAsItIs)
     }
     EXPECT_EQ(ReadFile(TestAppDir() + "/Quillmere.ini"),
               "OldPath=" + chosen + "\nNewPath=" + chosen + "\nSavePath=" + chosen + "\n");
+}
+#endif
+
+#ifdef __WINDOWS__
+namespace
+{
+// Answers the file dialog as FileDialogRecorder does, and records each box
+// shown after it.
+class ChooserAndBoxes : public FileDialogRecorder
+{
+public:
+    std::vector<std::pair<wxString, long>> boxes; // message and style
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+        {
+            boxes.emplace_back(box->GetMessage(), box->GetMessageDialogStyle());
+            return wxID_OK;
+        }
+        return FileDialogRecorder::Enter(dialog);
+    }
+};
+} // namespace
+
+// Windows takes an output such as nul.po for a device, where the catalog
+// would be lost: the output's chooser says so, and its field keeps its path.
+TEST(FileChooser, AnOutputNamedAfterADeviceIsRefusedThere)
+{
+    const wxString kept = "C:\\po\\out.po";
+    struct Case
+    {
+        const char* chosen;
+        const char* box; // nullptr: taken
+    };
+    const Case cases[] = {
+        {"C:\\po\\nul.po", "Quillmere cannot write the output to \"C:\\po\\nul.po\": Windows "
+                           "reserves the name \"NUL\" for a device, whatever its extension; "
+                           "choose another name."},
+        {"D:\\Com3.po.bak", "Quillmere cannot write the output to \"D:\\Com3.po.bak\": Windows "
+                            "reserves the name \"COM3\" for a device, whatever its extension; "
+                            "choose another name."},
+        {"C:\\po\\null.po", nullptr},
+    };
+    CDlg_Quillmere dlg;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.chosen);
+        dlg.m_pTextSaveFileLoc->SetValue(kept);
+        ChooserAndBoxes recorder;
+        recorder.answer = c.chosen;
+        PressButton(dlg.m_pBtnSaveFileLoc);
+
+        ASSERT_EQ(recorder.opened.size(), 1u);
+        if (c.box)
+        {
+            ASSERT_EQ(recorder.boxes.size(), 1u);
+            EXPECT_EQ(recorder.boxes[0].first, c.box);
+            EXPECT_EQ(recorder.boxes[0].second, wxOK | wxCENTRE | wxICON_ERROR);
+            EXPECT_EQ(dlg.m_pTextSaveFileLoc->GetValue(), kept);
+        }
+        else
+        {
+            EXPECT_TRUE(recorder.boxes.empty());
+            EXPECT_EQ(dlg.m_pTextSaveFileLoc->GetValue(), c.chosen);
+        }
+    }
 }
 #endif

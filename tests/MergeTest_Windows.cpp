@@ -1,5 +1,6 @@
-// Merging on Windows: what the command line, hard links and files held open
-// by other programs bring.
+// Merging on Windows: what the command line, hard links, files held open by
+// other programs, the names of devices and a file's attributes and security
+// bring.
 
 #include "MergeFixture.h"
 
@@ -9,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <windows.h>
+
+#include <sddl.h>
 
 namespace
 {
@@ -188,4 +191,155 @@ TEST_F(MergeTest, AMsgmergeInTheCurrentFolderIsNeverRun)
 
     ExpectFinished();
     EXPECT_EQ(ReadFile(dir / "out.po"), ReferenceMerge(dir / "old.po", dir / "new.po"));
+}
+
+// Windows takes a name such as nul.po for a device, in any folder: the
+// catalog written there would be gone. Such an output is refused before the
+// merge, saying why, and a name merely like one is merged.
+TEST_F(MergeTest, AnOutputNamedAfterADeviceIsRefused)
+{
+    WriteInputs();
+    const std::string expected = ReferenceMerge(dir / "old.po", dir / "new.po");
+    struct Case
+    {
+        const char* name;
+        const char* device; // nullptr: a file's name
+    };
+    const Case cases[] = {
+        {"nul.po", "NUL"},      {"AUX.po", "AUX"},         {"con", "CON"},
+        {"Prn.po.bak", "PRN"},  {"com1.po", "COM1"},       {"LPT9.txt", "LPT9"},
+        {"nul .po", "NUL"},     {"aux.", "AUX"},           {"com\xC2\xB2.po", "COM\xC2\xB2"},
+        {"null.po", nullptr},   {"com0.po", nullptr},      {"lpt10.po", nullptr},
+        {"nul-de.po", nullptr}, {"auxiliary.po", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        boxes.boxes.clear();
+        const std::vector<std::string> before = dir.Names();
+
+        Merge(dir / "old.po", dir / "new.po", U(dir / c.name));
+
+        if (c.device)
+        {
+            ExpectOneFailure("The output file \"" + U(dir / c.name) +
+                             "\" could not be written: Windows reserves the name \"" + U(c.device) +
+                             "\" for a device, whatever its extension; choose another name.");
+            EXPECT_EQ(dir.Names(), before);
+        }
+        else
+        {
+            ExpectFinished();
+            EXPECT_EQ(ReadU8(dir / c.name), expected);
+            std::filesystem::remove(fs::u8path(dir / c.name));
+        }
+    }
+}
+
+namespace
+{
+// A file's owner, group and access rules, as text.
+std::string SecurityText(const std::string& path)
+{
+    const SECURITY_INFORMATION parts =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    DWORD size = 0;
+    GetFileSecurityW(U(path).wc_str(), parts, nullptr, 0, &size);
+    std::vector<char> descriptor(size);
+    wchar_t* text = nullptr;
+    if (size == 0 || !GetFileSecurityW(U(path).wc_str(), parts, descriptor.data(), size, &size) ||
+        !ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.data(), SDDL_REVISION_1,
+                                                              parts, &text, nullptr))
+        return "unreadable";
+    const std::string result = wxString(text).utf8_string();
+    LocalFree(text);
+    return result;
+}
+
+// Sets the file's access rules from their text.
+bool SetAccessRules(const std::string& path, const wchar_t* sddl)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor,
+                                                              nullptr))
+        return false;
+    const bool set = SetFileSecurityW(U(path).wc_str(), DACL_SECURITY_INFORMATION, descriptor);
+    LocalFree(descriptor);
+    return set;
+}
+} // namespace
+
+// The output replaced by the merged catalog keeps what it had, as
+// ReplaceFileW keeps it: its attributes (a hidden or system file stays one)
+// and its security descriptor. (Wine keeps no other attribute, and makes a
+// file's access rules from its Unix permissions and its owner from its Unix
+// owner.)
+TEST_F(MergeTest, AReplacedOutputKeepsItsAttributesAndSecurity)
+{
+    WriteInputs();
+    const std::string expected = ReferenceMerge(dir / "old.po", dir / "new.po");
+    const std::string out = dir / "out.po";
+    struct Case
+    {
+        const char* what;
+        DWORD attributes;
+        const wchar_t* accessRules; // nullptr: as the folder gives them
+    };
+    const Case cases[] = {
+        {"hidden", FILE_ATTRIBUTE_HIDDEN, nullptr},
+        {"system", FILE_ATTRIBUTE_SYSTEM, nullptr},
+        {"hidden and system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, nullptr},
+        // Only its owner may read and write it.
+        {"access for its owner only", FILE_ATTRIBUTE_ARCHIVE, L"D:P(A;;FA;;;OW)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        boxes.boxes.clear();
+        WriteFile(out, kPrecious);
+        ASSERT_TRUE(SetFileAttributesW(U(out).wc_str(), c.attributes));
+        if (c.accessRules)
+            ASSERT_TRUE(SetAccessRules(out, c.accessRules));
+        const DWORD attributes = GetFileAttributesW(U(out).wc_str());
+        ASSERT_EQ(attributes & c.attributes, c.attributes) << "the file system keeps them";
+        const std::string security = SecurityText(out);
+
+        Merge(dir / "old.po", dir / "new.po", out);
+
+        ExpectFinished();
+        EXPECT_EQ(ReadFile(out), expected);
+        EXPECT_EQ(GetFileAttributesW(U(out).wc_str()), attributes);
+        EXPECT_EQ(SecurityText(out), security);
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"new.po", "old.po", "out.po"}));
+        SetFileAttributesW(U(out).wc_str(), FILE_ATTRIBUTE_NORMAL);
+        std::filesystem::remove(out);
+    }
+}
+
+// A catalog another program holds open without sharing it (an editor, a
+// virus scanner) is reported as in use, as an output held open is, not in
+// msgmerge's words ("Permission denied", which sends the user checking
+// permissions); nothing changes.
+TEST_F(MergeTest, ACatalogHeldOpenByAnotherProgramIsReportedAsInUse)
+{
+    WriteInputs();
+    for (const char* held : {"old.po", "new.po"})
+    {
+        SCOPED_TRACE(held);
+        boxes.boxes.clear();
+        WriteFile(dir / "out.po", kPrecious);
+        const HANDLE file = CreateFileW(U(dir / held).wc_str(), GENERIC_READ, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+
+        Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+        CloseHandle(file);
+
+        ExpectOneFailure("The catalog \"" + U(dir / held) +
+                         "\" could not be read: another program is using it (close it there, "
+                         "then merge again).");
+        EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
+        EXPECT_EQ(ReadFile(dir / "old.po"), kOldPo);
+        EXPECT_EQ(ReadFile(dir / "new.po"), kNewPo);
+    }
 }

@@ -4,6 +4,9 @@
 
 #include <wx/msw/registry.h>
 
+#include <cstdio>
+#include <windows.h>
+
 namespace
 {
 // The installation record as the product's 32-bit installer leaves it, or,
@@ -52,4 +55,31 @@ TEST(Paths, FirstRunShowsTheDefaults)
     };
     for (const FirstRun& c : cases)
         ExpectFirstRun(c);
+}
+
+// A settings file saved in the ANSI code page (older Notepad's default), as
+// it is in Western Europe (1252): its paths read as Notepad showed them, and
+// read so again. What the program writes is UTF-8.
+TEST(Paths, ASettingsFileInTheAnsiCodePageReadsAsNotepadWroteIt)
+{
+    ASSERT_EQ(GetACP(), 1252u) << "the code page this test's file is written in";
+    const wxString folder = U("C:\\po\\\xC3\x9C"
+                              "bersetzung \xE2\x80\x93 Entwurf\\");
+    WriteFile(AppFile("Quillmere.ini"), "OldPath=C:\\po\\\xDC"
+                                        "bersetzung \x96 Entwurf\\alt.po\r\n"
+                                        "NewPath=C:\\po\\\xDC"
+                                        "bersetzung \x96 Entwurf\\neu.pot\r\n"
+                                        "SavePath=C:\\po\\caf\xE9.po\r\n");
+    const Fields shown{folder + "alt.po", folder + "neu.pot", U("C:\\po\\caf\xC3\xA9.po")};
+
+    EXPECT_EQ(Shown(), shown);
+    EXPECT_EQ(Shown(), shown) << "read again";
+
+    Store({shown.oldPath, shown.newPath, "C:\\po\\out.po"});
+    EXPECT_EQ(ReadFile(AppFile("Quillmere.ini")), "OldPath=C:\\\\po\\\\\xC3\x9C"
+                                                  "bersetzung \xE2\x80\x93 Entwurf\\\\alt.po\r\n"
+                                                  "NewPath=C:\\\\po\\\\\xC3\x9C"
+                                                  "bersetzung \xE2\x80\x93 Entwurf\\\\neu.pot\r\n"
+                                                  "SavePath=C:\\\\po\\\\out.po\r\n");
+    std::remove(AppFile("Quillmere.ini").c_str());
 }

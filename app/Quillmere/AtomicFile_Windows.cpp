@@ -1,8 +1,6 @@
 #include "AtomicFile.h"
 #include "Platform.h"
 
-#include <wx/intl.h>
-
 #include <windows.h>
 
 #include <random>
@@ -18,13 +16,9 @@ std::wstring DirectoryOf(const std::wstring& path)
     return path.substr(0, sep);
 }
 
-// "Access denied" for a file another program holds open would send the
-// user checking permissions: the reason says what it is.
 bool Fail(DWORD code, wxString& reason)
 {
-    reason = code == ERROR_SHARING_VIOLATION
-                 ? _("another program is using it (close it there, then merge again)")
-                 : SystemErrorText(code);
+    reason = code == ERROR_SHARING_VIOLATION ? InUseText() : SystemErrorText(code);
     return false;
 }
 
@@ -52,10 +46,12 @@ bool SetDeletePending(HANDLE file, bool pending)
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
-// A new file in 'dir' for reading and writing, marked for deletion so that
-// it goes when its handle closes, however the program ends. Where the mark
-// cannot be set the file is an ordinary one ('deletePending' says which).
-HANDLE CreatePending(const std::wstring& dir, std::wstring& path, bool& deletePending)
+// A new file in 'dir' for reading and writing (and 'access' more), with
+// 'attributes', marked for deletion so that it goes when its handle closes,
+// however the program ends. Where the mark cannot be set the file is an
+// ordinary one ('deletePending' says which).
+HANDLE CreatePending(const std::wstring& dir, std::wstring& path, bool& deletePending,
+                     DWORD attributes = FILE_ATTRIBUTE_NORMAL, DWORD access = 0)
 {
     static std::mt19937 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt)
@@ -63,9 +59,9 @@ HANDLE CreatePending(const std::wstring& dir, std::wstring& path, bool& deletePe
         wchar_t name[32];
         swprintf(name, 32, L"\\.quillmere-%08x.tmp", unsigned(random()));
         const std::wstring candidate = dir + name;
-        const HANDLE file = CreateFileW(candidate.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                                        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file = CreateFileW(
+            candidate.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | access,
+            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, attributes, nullptr);
         if (file != INVALID_HANDLE_VALUE)
         {
             path = candidate;
@@ -93,6 +89,54 @@ bool MustWriteInPlace(const std::wstring& target)
                          (GetFileInformationByHandle(file, &info) && info.nNumberOfLinks > 1);
     CloseHandle(file);
     return inPlace;
+}
+
+// What a replaced file keeps, as ReplaceFileW keeps it: these attributes,
+// and its security descriptor.
+const DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+struct Security
+{
+    std::vector<char> descriptor; // empty if it could not be read
+    SECURITY_INFORMATION parts = 0;
+
+    // The access that setting these parts on a file takes.
+    DWORD AccessToSet() const
+    {
+        if (descriptor.empty())
+            return 0;
+        return WRITE_DAC | WRITE_OWNER |
+               (parts & SACL_SECURITY_INFORMATION ? ACCESS_SYSTEM_SECURITY : 0);
+    }
+};
+
+// The file's owner, group and access rules, and its audit rules where this
+// process may read them (with the privilege an administrator may hold).
+Security SecurityOf(const std::wstring& path)
+{
+    Security security;
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const SECURITY_INFORMATION basic =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    security.parts = basic | SACL_SECURITY_INFORMATION;
+    HANDLE file = CreateFileW(path.c_str(), READ_CONTROL | ACCESS_SYSTEM_SECURITY, share, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+    {
+        security.parts = basic;
+        file = CreateFileW(path.c_str(), READ_CONTROL, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    if (file == INVALID_HANDLE_VALUE)
+        return security;
+    DWORD size = 0;
+    GetKernelObjectSecurity(file, security.parts, nullptr, 0, &size);
+    security.descriptor.resize(size);
+    if (size == 0 ||
+        !GetKernelObjectSecurity(file, security.parts, security.descriptor.data(), size, &size))
+        security.descriptor.clear();
+    CloseHandle(file);
+    return security;
 }
 
 // Renames the open file over 'target' through its handle.
@@ -124,6 +168,9 @@ AtomicFile::~AtomicFile()
 
 bool AtomicFile::Create(const wxString& target, wxString& reason)
 {
+    reason = FileNameProblem(target);
+    if (!reason.empty())
+        return false;
     m_target = target.ToStdWstring();
     const DWORD attributes = GetFileAttributesW(m_target.c_str());
     m_targetExists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -136,10 +183,26 @@ bool AtomicFile::Create(const wxString& target, wxString& reason)
         m_inPlace = MustWriteInPlace(m_target);
     }
 
+    // The file that replaces the target takes on what the target has; what
+    // cannot be read or set (another's file whose owner we may not set, say)
+    // would be lost with it, so then the target is written into instead.
+    Security security;
+    DWORD kept = FILE_ATTRIBUTE_NORMAL;
+    if (m_targetExists && !m_inPlace)
+    {
+        security = SecurityOf(m_target);
+        kept = attributes & kKeptAttributes ? attributes & kKeptAttributes : kept;
+        m_inPlace = security.descriptor.empty();
+    }
     const std::wstring dir = DirectoryOf(m_target);
-    m_handle = CreatePending(dir, m_tempPath, m_deletePending);
+    m_handle = CreatePending(dir, m_tempPath, m_deletePending, kept, security.AccessToSet());
     if (m_handle != INVALID_HANDLE_VALUE)
+    {
+        if (!security.descriptor.empty() &&
+            !SetKernelObjectSecurity(m_handle, security.parts, security.descriptor.data()))
+            m_inPlace = true;
         return true;
+    }
     // A writable file in a folder that is not: write into the file.
     if (!m_targetExists || GetLastError() != ERROR_ACCESS_DENIED)
         return Fail(GetLastError(), reason);

@@ -41,14 +41,24 @@ void CDlg_Quillmere::ChooseCatalog(const PathRow& row)
 }
 
 // A name this system cannot read (in a charset other than its file names')
-// could only name another file: the field keeps its path.
+// could only name another file, and an output the system would not keep as
+// a file (a Windows device's name) would lose the catalog: the field keeps
+// its path.
 void CDlg_Quillmere::TakeChosenPath(wxTextCtrl* field, const wxFileDialog& dlg)
 {
     const wxString path = ChosenPath(dlg);
-    if (!path.empty())
-        field->SetValue(path);
-    else
+    const wxString problem = field == m_pTextSaveFileLoc ? FileNameProblem(path) : wxString();
+    if (path.empty())
         wxMessageBox(_("The name of the chosen file cannot be read in this system's character "
                        "set, so Quillmere cannot use it. Rename the file, or choose another."),
                      _("Message"), wxOK | wxCENTRE | wxICON_ERROR, this);
+    else if (!problem.empty())
+    {
+        // TRANSLATORS: the chosen path, then why it cannot be the output.
+        const wxString text = _("Quillmere cannot write the output to \"%s\": %s.");
+        wxMessageBox(wxString::Format(text, path, problem), _("Message"),
+                     wxOK | wxCENTRE | wxICON_ERROR, this);
+    }
+    else
+        field->SetValue(path);
 }

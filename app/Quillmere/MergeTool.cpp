@@ -47,8 +47,23 @@ wxString CharsetAdvice(const wxString& errors)
            "\n\n";
 }
 
+// A catalog msgmerge could not read for a reason the system knows better
+// than msgmerge says it (one that another program keeps to itself is only
+// "Permission denied" to msgmerge): that reason, else empty.
+wxString InputProblem(const std::vector<wxString>& inputs)
+{
+    for (const wxString& input : inputs)
+    {
+        const wxString why = ReadProblem(input);
+        if (!why.empty())
+            // TRANSLATORS: a catalog's path, then why.
+            return wxString::Format(_("The catalog \"%s\" could not be read: %s."), input, why);
+    }
+    return wxString();
+}
+
 // Why a run of msgmerge that did not succeed failed, in the user's terms.
-wxString WhyToolFailed(ToolRun& run, const wxString& outPath)
+wxString WhyToolFailed(ToolRun& run, const wxString& outPath, const std::vector<wxString>& inputs)
 {
     switch (run.outcome)
     {
@@ -67,6 +82,9 @@ wxString WhyToolFailed(ToolRun& run, const wxString& outPath)
     default:
         break;
     }
+    const wxString inputProblem = InputProblem(inputs);
+    if (!inputProblem.empty())
+        return inputProblem;
     const wxString errors = run.errors.ForUser();
     return errors.empty() ? wxString::Format(_("msgmerge ended with exit status %d."), run.code)
                           : CharsetAdvice(errors) + errors;
@@ -155,7 +173,7 @@ MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const 
     if (run.outcome == ToolRun::Stopped)
         return Cancelled();
     if (run.outcome != ToolRun::Exited || run.code != 0)
-        return Failure(WhyToolFailed(run, outPath));
+        return Failure(WhyToolFailed(run, outPath, {oldPath, newPath}));
     if (!sink.Finish(why))
         return Failure(OutputError(outPath, why));
 

@@ -45,6 +45,23 @@ wxString ChosenPath(const wxFileDialog& dialog);
 // Whether this program may create files in the directory.
 bool CanWriteIn(const wxString& dir);
 
+// Empty when the system lets a file have this path; otherwise why not, for
+// the user, to follow a colon inside a sentence. (Windows keeps the names of
+// its devices, such as NUL, from files: what is written there is lost.)
+wxString FileNameProblem(const wxString& path);
+
+// Empty unless the system knows better than a tool why the file cannot be
+// read: on Windows, another program holding it open without sharing it,
+// which a tool reports as "Permission denied". Then that, for the user.
+wxString ReadProblem(const wxString& path);
+
+#ifdef __WINDOWS__
+// Windows lets a program shut others out of a file it holds open, and
+// reports that as "Access denied", which would send the user checking
+// permissions: this says what it is.
+wxString InUseText();
+#endif
+
 // Whether this is the program as the package or the installer put it in
 // place (with its desktop entry under ../share on Linux, beside its
 // uninstaller on Windows), rather than a portable copy or a build tree.

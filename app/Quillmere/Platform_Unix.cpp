@@ -58,6 +58,18 @@ bool CanWriteIn(const wxString& dir)
     return access(dir.fn_str(), W_OK) == 0;
 }
 
+// Any name a directory can hold is a file's.
+wxString FileNameProblem(const wxString& WXUNUSED(path))
+{
+    return wxString();
+}
+
+// A file that cannot be read is reported by the tool in the system's words.
+wxString ReadProblem(const wxString& WXUNUSED(path))
+{
+    return wxString();
+}
+
 bool IsInstalled()
 {
     return wxFileExists(GetAppDir() + "/../share/applications/net.quillmere.Quillmere.desktop");

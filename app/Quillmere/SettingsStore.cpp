@@ -99,9 +99,24 @@ wxString BackslashesKept(const wxString& line)
     return line;
 }
 
+// Text without a byte-order mark: UTF-8, except for the bytes of file names
+// that are not. On Windows a file that is not UTF-8 at all was saved in the
+// ANSI code page (as older Notepad saves it), and reads in it.
+wxString TextWithoutBom(const std::string& bytes)
+{
+#ifdef __WINDOWS__
+    if (wxConvUTF8.ToWChar(nullptr, 0, bytes.data(), bytes.size()) == wxCONV_FAILED)
+    {
+        const wxString text(bytes.data(), wxConvLocal, bytes.size());
+        if (!text.empty())
+            return text;
+    }
+#endif
+    return AsFileNames(wxString(bytes.data(), kBytesKept, bytes.size()));
+}
+
 // The settings file's text. A byte-order mark selects its encoding, as the
-// framework's own reading does (Notepad saves UTF-16, or UTF-8 with one);
-// otherwise it is UTF-8, except for the bytes of file names that are not. A
+// framework's own reading does (Notepad saves UTF-16, or UTF-8 with one). A
 // file that cannot be read is reported by the framework.
 wxString SettingsText(const wxString& path)
 {
@@ -113,7 +128,7 @@ wxString SettingsText(const wxString& path)
         return wxString();
     const wxString text = wxConvAuto::DetectBOM(bytes.data(), bytes.size()) != wxBOM_None
                               ? wxString(bytes.data(), wxConvAuto(), bytes.size())
-                              : AsFileNames(wxString(bytes.data(), kBytesKept, bytes.size()));
+                              : TextWithoutBom(bytes);
     wxString kept;
     for (const wxString& line : wxSplit(text, '\n', '\0'))
         kept << BackslashesKept(line) << '\n';
