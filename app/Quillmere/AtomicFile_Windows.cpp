@@ -46,12 +46,12 @@ bool SetDeletePending(HANDLE file, bool pending)
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
-// A new file in 'dir' for reading and writing (and 'access' more), with
-// 'attributes', marked for deletion so that it goes when its handle closes,
-// however the program ends. Where the mark cannot be set the file is an
-// ordinary one ('deletePending' says which).
+// A new file in 'dir' for reading and writing (and 'access' more), marked
+// for deletion so that it goes when its handle closes, however the program
+// ends. Where the mark cannot be set the file is an ordinary one
+// ('deletePending' says which).
 HANDLE CreatePending(const std::wstring& dir, std::wstring& path, bool& deletePending,
-                     DWORD attributes = FILE_ATTRIBUTE_NORMAL, DWORD access = 0)
+                     DWORD access = 0)
 {
     static std::mt19937 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt)
@@ -59,9 +59,10 @@ HANDLE CreatePending(const std::wstring& dir, std::wstring& path, bool& deletePe
         wchar_t name[32];
         swprintf(name, 32, L"\\.quillmere-%08x.tmp", unsigned(random()));
         const std::wstring candidate = dir + name;
-        const HANDLE file = CreateFileW(
-            candidate.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | access,
-            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, attributes, nullptr);
+        const HANDLE file =
+            CreateFileW(candidate.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | access,
+                        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE)
         {
             path = candidate;
@@ -139,6 +140,18 @@ Security SecurityOf(const std::wstring& path)
     return security;
 }
 
+// Gives the open file the target's kept attributes (with the archive
+// attribute, as new contents have it) and its security descriptor; false if
+// it cannot take all of them.
+bool TakeOn(HANDLE file, DWORD targetAttributes, const Security& security)
+{
+    FILE_BASIC_INFO basic = {}; // times of zero stay as they are
+    basic.FileAttributes = (targetAttributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
+    return !security.descriptor.empty() &&
+           SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) &&
+           SetKernelObjectSecurity(file, security.parts, security.descriptor.data());
+}
+
 // Renames the open file over 'target' through its handle.
 bool RenameByHandle(HANDLE file, const std::wstring& target)
 {
@@ -184,23 +197,15 @@ bool AtomicFile::Create(const wxString& target, wxString& reason)
     }
 
     // The file that replaces the target takes on what the target has; what
-    // cannot be read or set (another's file whose owner we may not set, say)
-    // would be lost with it, so then the target is written into instead.
-    Security security;
-    DWORD kept = FILE_ATTRIBUTE_NORMAL;
-    if (m_targetExists && !m_inPlace)
-    {
-        security = SecurityOf(m_target);
-        kept = attributes & kKeptAttributes ? attributes & kKeptAttributes : kept;
-        m_inPlace = security.descriptor.empty();
-    }
+    // it cannot take (another's owner, without the privilege to give it)
+    // would be lost with the target, which is then written into instead.
+    const Security security = m_targetExists && !m_inPlace ? SecurityOf(m_target) : Security();
     const std::wstring dir = DirectoryOf(m_target);
-    m_handle = CreatePending(dir, m_tempPath, m_deletePending, kept, security.AccessToSet());
+    m_handle = CreatePending(dir, m_tempPath, m_deletePending, security.AccessToSet());
     if (m_handle != INVALID_HANDLE_VALUE)
     {
-        if (!security.descriptor.empty() &&
-            !SetKernelObjectSecurity(m_handle, security.parts, security.descriptor.data()))
-            m_inPlace = true;
+        if (m_targetExists && !m_inPlace)
+            m_inPlace = !TakeOn(m_handle, attributes, security);
         return true;
     }
     // A writable file in a folder that is not: write into the file.
