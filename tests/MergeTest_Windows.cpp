@@ -256,12 +256,29 @@ std::string SecurityText(const std::string& path)
     return result;
 }
 
+// This user's security identifier, as text.
+std::wstring UserSid()
+{
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    char buffer[256];
+    DWORD size = 0;
+    wchar_t* text = nullptr;
+    std::wstring sid;
+    if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text))
+        sid = text;
+    LocalFree(text);
+    CloseHandle(token);
+    return sid;
+}
+
 // Sets the file's access rules from their text.
-bool SetAccessRules(const std::string& path, const wchar_t* sddl)
+bool SetAccessRules(const std::string& path, const std::wstring& sddl)
 {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor,
-                                                              nullptr))
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                              &descriptor, nullptr))
         return false;
     const bool set = SetFileSecurityW(U(path).wc_str(), DACL_SECURITY_INFORMATION, descriptor);
     LocalFree(descriptor);
@@ -283,22 +300,23 @@ TEST_F(MergeTest, AReplacedOutputKeepsItsAttributesAndSecurity)
     {
         const char* what;
         DWORD attributes;
-        const wchar_t* accessRules; // nullptr: as the folder gives them
+        std::wstring accessRules; // empty: as the folder gives them
     };
     const Case cases[] = {
-        {"hidden", FILE_ATTRIBUTE_HIDDEN, nullptr},
-        {"system", FILE_ATTRIBUTE_SYSTEM, nullptr},
-        {"hidden and system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, nullptr},
+        {"hidden", FILE_ATTRIBUTE_HIDDEN, L""},
+        {"system", FILE_ATTRIBUTE_SYSTEM, L""},
+        {"hidden and system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, L""},
         // Only its owner may read and write it.
-        {"access for its owner only", FILE_ATTRIBUTE_ARCHIVE, L"D:P(A;;FA;;;OW)"},
+        {"access for this user only", 0, L"D:P(A;;FA;;;" + UserSid() + L")"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         boxes.boxes.clear();
         WriteFile(out, kPrecious);
-        ASSERT_TRUE(SetFileAttributesW(U(out).wc_str(), c.attributes));
-        if (c.accessRules)
+        // As a file that changed since the last backup has it.
+        ASSERT_TRUE(SetFileAttributesW(U(out).wc_str(), c.attributes | FILE_ATTRIBUTE_ARCHIVE));
+        if (!c.accessRules.empty())
             ASSERT_TRUE(SetAccessRules(out, c.accessRules));
         const DWORD attributes = GetFileAttributesW(U(out).wc_str());
         ASSERT_EQ(attributes & c.attributes, c.attributes) << "the file system keeps them";

@@ -143,7 +143,7 @@ Security SecurityOf(const std::wstring& path)
 // Gives the open file the target's kept attributes (with the archive
 // attribute, as new contents have it) and its security descriptor; false if
 // it cannot take all of them.
-bool TakeOn(HANDLE file, DWORD targetAttributes, const Security& security)
+bool TakeOn(HANDLE file, DWORD targetAttributes, Security& security)
 {
     FILE_BASIC_INFO basic = {}; // times of zero stay as they are
     basic.FileAttributes = (targetAttributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
@@ -199,7 +199,7 @@ bool AtomicFile::Create(const wxString& target, wxString& reason)
     // The file that replaces the target takes on what the target has; what
     // it cannot take (another's owner, without the privilege to give it)
     // would be lost with the target, which is then written into instead.
-    const Security security = m_targetExists && !m_inPlace ? SecurityOf(m_target) : Security();
+    Security security = m_targetExists && !m_inPlace ? SecurityOf(m_target) : Security();
     const std::wstring dir = DirectoryOf(m_target);
     m_handle = CreatePending(dir, m_tempPath, m_deletePending, security.AccessToSet());
     if (m_handle != INVALID_HANDLE_VALUE)
