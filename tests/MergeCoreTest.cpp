@@ -2,6 +2,7 @@
 // output into the output file, its progress heard and a stop obeyed through
 // the tick that the dialog otherwise uses to keep its windows painted.
 
+#include "Catalogs.h"
 #include "MergeInputs.h"
 #include "MergeTool.h"
 
@@ -73,6 +74,38 @@ TEST(MergeCore, AStopAskedAfterTheToolEndedChangesNothing)
     EXPECT_EQ(result.outcome, MergeResult::Cancelled) << result.reason;
     EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
     EXPECT_EQ(dir.Names(), before);
+}
+
+// A msgmerge that ends with status 0 though its catalog was cut short (here a
+// wrapper script whose msgmerge was ended by the pipe closing behind head)
+// must not replace the output, wherever the cut falls: mid-line, at the end
+// of a whole entry, or in an entry before its translation.
+TEST(MergeCore, ACatalogCutShortDoesNotReplaceTheOutput)
+{
+    TempDir dir;
+    const CatalogPair catalogs = GenerateCatalogs(2000);
+    WriteFile(dir / "old.po", catalogs.oldCatalog);
+    WriteFile(dir / "new.po", catalogs.newCatalog);
+    const std::string merged = ReferenceMerge(dir / "old.po", dir / "new.po");
+    const std::pair<const char*, size_t> cases[] = {
+        {"mid-line", merged.size() / 2 + 7},
+        {"after a whole entry", merged.find("\n\n", merged.size() / 3) + 1},
+        {"before a translation", merged.find("msgstr", merged.size() / 3)},
+    };
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE(what);
+        WriteFile(dir / "out.po", kPrecious);
+        const FakeMsgmerge fake(dir, "/usr/bin/msgmerge \"$@\" | head -c " + std::to_string(bytes) +
+                                         "\nexit 0");
+        const MergeResult result =
+            RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"), nullptr);
+        EXPECT_EQ(result.outcome, MergeResult::Failed);
+        EXPECT_EQ(result.reason, "msgmerge reported success, but the merged catalog it wrote ends "
+                                 "before the catalog does, as when msgmerge is stopped from "
+                                 "outside. The output file was left as it was.");
+        EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
+    }
 }
 
 TEST(ToolErrors, ProgressDotsAreDroppedAndLongListsCutKeepingTheLastLine)

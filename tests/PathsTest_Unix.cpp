@@ -4,7 +4,9 @@
 #include "PathsFixture.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <random>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +17,40 @@ std::string Record()
 {
     return TestXdgDir() + "/Norvex.conf";
 }
+
+// What the program writes to its standard error while the object lives.
+class StderrCapture
+{
+public:
+    StderrCapture() : m_saved(dup(STDERR_FILENO))
+    {
+        std::fflush(stderr);
+        const int file = open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, STDERR_FILENO);
+        close(file);
+    }
+    ~StderrCapture() { Restore(); }
+    std::string Text()
+    {
+        Restore();
+        return ReadFile(m_path);
+    }
+
+private:
+    void Restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+    }
+
+    TempDir m_dir;
+    std::string m_path = m_dir / "stderr";
+    int m_saved;
+};
 } // namespace
 
 void RemoveRecord()
@@ -144,4 +180,41 @@ TEST(Paths, WithoutASettingsFileInAReadOnlyFolderTheUsersFolderIsUsed)
     // as in a build tree or a portable copy.
     WriteFile(AppFile("Quillmere.ini"), "OldPath=/beside.po\n");
     EXPECT_EQ(Shown().oldPath, "/beside.po");
+}
+
+// A file far larger than any settings file (random bytes, one endless line)
+// is not read: the window opens with the defaults at once, standard error
+// says why, and the file stays as it was until the paths are saved over it.
+TEST(Paths, AFileFarLargerThanAnySettingsFileIsPassedOver)
+{
+    std::mt19937 random(31);
+    std::string noise(2 * 1024 * 1024, '\0');
+    for (char& c : noise)
+        c = char(random());
+    const std::pair<const char*, std::string> cases[] = {
+        {"random bytes", noise},
+        {"one long line", "OldPath=/po/" + std::string(2 * 1024 * 1024, 'x') + ".po\n"},
+    };
+    const wxString besideProgram = U(AppFile("UIStrings.po"));
+    for (const auto& [what, text] : cases)
+    {
+        SCOPED_TRACE(what);
+        RemoveRecord();
+        WriteFile(AppFile("Quillmere.ini"), text);
+        StderrCapture errors;
+        {
+            CDlg_Quillmere dlg;
+            EXPECT_EQ((Fields{dlg.m_pTextOldFileLoc->GetValue(), dlg.m_pTextNewFileLoc->GetValue(),
+                              dlg.m_pTextSaveFileLoc->GetValue()}),
+                      (Fields{"UIStrings.po", besideProgram, besideProgram}));
+            EXPECT_TRUE(ReadFile(AppFile("Quillmere.ini")) == text) << "changed while open";
+        }
+        EXPECT_NE(errors.Text().find("Quillmere: the settings file \"" + AppFile("Quillmere.ini") +
+                                     "\" is not read: at 2 MB it cannot be one that Quillmere "
+                                     "wrote."),
+                  std::string::npos);
+        EXPECT_EQ(ReadFile(AppFile("Quillmere.ini")),
+                  "OldPath=UIStrings.po\nNewPath=" + AppFile("UIStrings.po") +
+                      "\nSavePath=" + AppFile("UIStrings.po") + "\n");
+    }
 }

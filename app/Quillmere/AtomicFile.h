@@ -12,9 +12,11 @@
 // has no name, so a program that dies leaves nothing behind.
 //
 // A regular file with one link, in a folder that may be written, is replaced
-// in one step by renaming, keeping its owner, group and permissions. Anything
-// else that may be written (a FIFO, a device, a file with more hard links, a
-// file in a read-only folder, another's file whose owner we could not keep)
+// in one step by renaming, keeping its owner, group, permissions and the rest
+// of what describes it (access control list, extended attributes; on Windows
+// its attributes and security). Anything else that may be written (a FIFO, a
+// device, a file with more hard links, a file in a read-only folder, another's
+// file whose owner or attributes we could not keep, a file mounted in place)
 // stays what it is: Commit() writes the new contents into it, as a
 // redirection would, only after they are complete in the pending file.
 //
@@ -42,7 +44,7 @@ public:
     // result is then false with no reason.
     bool Commit(wxString& reason, const std::function<bool()>& stopped = nullptr)
     {
-        return m_inPlace ? WriteIntoTarget(reason, stopped) : ReplaceTarget(reason);
+        return m_inPlace ? WriteIntoTarget(reason, stopped) : ReplaceTarget(reason, stopped);
     }
 
 private:
@@ -52,10 +54,13 @@ private:
     bool m_deletePending = false; // the pending file goes when its handle closes
 #else
     using Handle = int;
-    std::string m_target, m_tempPath;
+    // Names are taken relative to the target's folder, so that a pending
+    // file's name fits wherever the target's does.
+    std::string m_target, m_targetName, m_tempName;
+    int m_dir = -1;
     unsigned m_targetMode = 0;
 #endif
-    bool ReplaceTarget(wxString& reason);
+    bool ReplaceTarget(wxString& reason, const std::function<bool()>& stopped);
     bool WriteIntoTarget(wxString& reason, const std::function<bool()>& stopped);
 
     Handle m_handle;

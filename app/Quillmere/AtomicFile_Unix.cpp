@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <cstdlib>
+#include <cstring>
 #include <poll.h>
 #include <random>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,6 +26,11 @@ std::string DirectoryOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
 }
 
 // A shell redirection writes through symbolic links; so do we, by writing
@@ -47,7 +55,13 @@ bool FollowLinks(std::string& path)
 
 bool Fail(int code, wxString& reason)
 {
-    reason = SystemErrorText(code);
+    // Said by the system as "File too large", which sends the user looking
+    // at the catalog rather than at the limit (ulimit -f) that was reached.
+    struct rlimit limit;
+    if (code == EFBIG && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        reason = _("the file would exceed this session's file-size limit");
+    else
+        reason = SystemErrorText(code);
     return false;
 }
 
@@ -58,34 +72,34 @@ bool TakesNoNewFile(int err)
     return err == EACCES || err == EPERM || err == EROFS || err == ENOENT;
 }
 
-std::string RandomName(const std::string& dir)
+std::string RandomName()
 {
     static std::mt19937 random{std::random_device{}()};
     char name[32];
-    std::snprintf(name, sizeof name, "/.quillmere-%08x.tmp", unsigned(random()));
-    return dir + name;
+    std::snprintf(name, sizeof name, ".quillmere-%08x.tmp", unsigned(random()));
+    return name;
 }
 
-// A new file in 'dir' for reading and writing. It has no name where the file
-// system allows it (O_TMPFILE); otherwise it gets a fresh name, which goes
-// into 'named' when asked for and is removed at once when not. -1 and errno
-// on failure.
-int CreatePending(const std::string& dir, std::string* named)
+// A new file in the folder 'dir' for reading and writing. It has no name
+// where the file system allows it (O_TMPFILE); otherwise it gets a fresh
+// name, which goes into 'named' when asked for and is removed at once when
+// not. -1 and errno on failure.
+int CreatePending(int dir, std::string* named)
 {
     // Created like a redirection creates a file: mode 0666 less the umask.
-    int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    int fd = openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
         return fd;
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        const std::string candidate = RandomName(dir);
-        fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const std::string candidate = RandomName();
+        fd = openat(dir, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
         {
             if (named)
                 *named = candidate;
             else
-                unlink(candidate.c_str());
+                unlinkat(dir, candidate.c_str(), 0);
             return fd;
         }
         if (errno != EEXIST)
@@ -95,17 +109,17 @@ int CreatePending(const std::string& dir, std::string* named)
     return -1;
 }
 
-// Gives a nameless file a fresh name in 'dir'.
-bool NamePending(int fd, const std::string& dir, std::string& name)
+// Gives a nameless file a fresh name in the folder 'dir'.
+bool NamePending(int fd, int dir, std::string& name)
 {
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        const std::string candidate = RandomName(dir);
+        const std::string candidate = RandomName();
         // Without /proc, AT_EMPTY_PATH still works where it is permitted.
-        if (linkat(AT_FDCWD, self, AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            (errno == ENOENT && linkat(fd, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0))
+        if (linkat(AT_FDCWD, self, dir, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno == ENOENT && linkat(fd, "", dir, candidate.c_str(), AT_EMPTY_PATH) == 0))
         {
             name = candidate;
             return true;
@@ -117,16 +131,41 @@ bool NamePending(int fd, const std::string& dir, std::string& name)
     return false;
 }
 
+// The extended attributes of the file 'from' given to the descriptor 'to':
+// its access control list, the user's own attributes, a security label. All
+// of them or false: a file that loses one must not replace its original.
+bool CopyAttributes(const std::string& from, int to)
+{
+    std::vector<char> names(1024), value(1024);
+    ssize_t size;
+    while ((size = listxattr(from.c_str(), names.data(), names.size())) < 0 && errno == ERANGE)
+        names.resize(names.size() * 2);
+    if (size < 0)
+        return errno == ENOTSUP; // a file system without them
+    for (const char* name = names.data(); name < names.data() + size; name += strlen(name) + 1)
+    {
+        ssize_t length;
+        while ((length = getxattr(from.c_str(), name, value.data(), value.size())) < 0 &&
+               errno == ERANGE)
+            value.resize(value.size() * 2);
+        if (length < 0 || fsetxattr(to, name, value.data(), length, 0) != 0)
+            return false;
+    }
+    return true;
+}
+
 // The pending file of an output that is to be replaced, beside it: owned as
-// the output is, with its permissions. -1 with 'error' 0: the output is to be
-// written into instead, as a redirection would: its folder takes no new file,
-// or the output is another's, whose owner we may not give a file (which also
-// works where a sticky folder forbids replacing it). -1 with 'error': failed.
-int CreateReplacement(const std::string& target, const struct stat* existing, std::string& tempPath,
-                      int& error)
+// the output is, with its permissions and extended attributes. -1 with
+// 'error' 0: the output is to be written into instead, as a redirection
+// would: its folder takes no new file, or the output is another's, whose
+// owner we may not give a file (which also works where a sticky folder
+// forbids replacing it), or it has an attribute we may not give a file.
+// -1 with 'error': failed.
+int CreateReplacement(int dir, const std::string& target, const struct stat* existing,
+                      std::string& tempName, int& error)
 {
     error = 0;
-    const int fd = CreatePending(DirectoryOf(target), &tempPath);
+    const int fd = CreatePending(dir, &tempName);
     if (fd < 0)
     {
         error = errno;
@@ -141,56 +180,64 @@ int CreateReplacement(const std::string& target, const struct stat* existing, st
     }
     if (!existing)
         return fd;
+    // The mode before the access control list, which sets the group's bits.
     const bool owned = fchown(fd, existing->st_uid, existing->st_gid) == 0;
-    if (owned && fchmod(fd, existing->st_mode & 07777) == 0)
+    const bool moded = owned && fchmod(fd, existing->st_mode & 07777) == 0;
+    if (moded && CopyAttributes(target, fd))
         return fd;
-    if (owned)
+    if (owned && !moded)
         error = errno;
     close(fd);
-    if (!tempPath.empty())
-        unlink(tempPath.c_str());
-    tempPath.clear();
+    if (!tempName.empty())
+        unlinkat(dir, tempName.c_str(), 0);
+    tempName.clear();
     return -1;
 }
 
 // Written into the output in the end, the pending file never needs a name:
 // it may be anywhere it can be made (beside the output, in TMPDIR, in /tmp).
 // -1 and the first place's errno on failure.
-int CreatePendingAnywhere(const std::string& dir)
+int CreatePendingAnywhere(int dir)
 {
-    std::vector<std::string> places = {dir};
+    int fd = CreatePending(dir, nullptr);
+    const int firstError = errno;
     const char* tmp = std::getenv("TMPDIR");
-    if (tmp && *tmp)
-        places.push_back(tmp);
-    places.push_back("/tmp");
-    int firstError = 0;
-    for (const std::string& place : places)
+    for (const char* place : {tmp && *tmp ? tmp : "/tmp", "/tmp"})
     {
-        const int fd = CreatePending(place, nullptr);
         if (fd >= 0)
-            return fd;
-        if (!firstError)
-            firstError = errno;
+            break;
+        const int other = open(place, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (other >= 0)
+        {
+            fd = CreatePending(other, nullptr);
+            close(other);
+        }
     }
     errno = firstError;
-    return -1;
+    return fd;
 }
 
-// A reader that goes away makes writes fail with EPIPE instead of ending the
-// program with SIGPIPE.
-class NoSigpipe
+// A reader that goes away makes writes fail with EPIPE, and a file that would
+// outgrow the session's file-size limit with EFBIG, instead of ending the
+// program with SIGPIPE or SIGXFSZ.
+class WriteSignalsIgnored
 {
 public:
-    NoSigpipe()
+    WriteSignalsIgnored()
     {
         struct sigaction ignore = {};
         ignore.sa_handler = SIG_IGN;
-        sigaction(SIGPIPE, &ignore, &m_old);
+        sigaction(SIGPIPE, &ignore, &m_oldPipe);
+        sigaction(SIGXFSZ, &ignore, &m_oldSize);
     }
-    ~NoSigpipe() { sigaction(SIGPIPE, &m_old, nullptr); }
+    ~WriteSignalsIgnored()
+    {
+        sigaction(SIGPIPE, &m_oldPipe, nullptr);
+        sigaction(SIGXFSZ, &m_oldSize, nullptr);
+    }
 
 private:
-    struct sigaction m_old;
+    struct sigaction m_oldPipe, m_oldSize;
 };
 } // namespace
 
@@ -200,8 +247,10 @@ AtomicFile::~AtomicFile()
 {
     if (m_handle >= 0)
         close(m_handle);
-    if (!m_tempPath.empty())
-        unlink(m_tempPath.c_str());
+    if (!m_tempName.empty())
+        unlinkat(m_dir, m_tempName.c_str(), 0);
+    if (m_dir >= 0)
+        close(m_dir);
 }
 
 bool AtomicFile::Create(const wxString& target, wxString& reason)
@@ -224,23 +273,28 @@ bool AtomicFile::Create(const wxString& target, wxString& reason)
         m_inPlace = !S_ISREG(st.st_mode) || st.st_nlink > 1;
     }
 
-    const std::string dir = DirectoryOf(m_target);
+    m_targetName = NameOf(m_target);
+    m_dir = open(DirectoryOf(m_target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_dir < 0)
+        return Fail(errno, reason);
     if (!m_inPlace)
     {
         int error = 0;
-        m_handle = CreateReplacement(m_target, m_targetExists ? &st : nullptr, m_tempPath, error);
+        m_handle =
+            CreateReplacement(m_dir, m_target, m_targetExists ? &st : nullptr, m_tempName, error);
         if (m_handle >= 0)
             return true;
         if (error)
             return Fail(error, reason);
         m_inPlace = true;
     }
-    m_handle = CreatePendingAnywhere(dir);
+    m_handle = CreatePendingAnywhere(m_dir);
     return m_handle >= 0 || Fail(errno, reason);
 }
 
 bool AtomicFile::Write(const void* data, size_t size, wxString& reason)
 {
+    const WriteSignalsIgnored quiet;
     const char* bytes = static_cast<const char*>(data);
     while (size > 0)
     {
@@ -256,23 +310,30 @@ bool AtomicFile::Write(const void* data, size_t size, wxString& reason)
     return true;
 }
 
-bool AtomicFile::ReplaceTarget(wxString& reason)
+bool AtomicFile::ReplaceTarget(wxString& reason, const std::function<bool()>& stopped)
 {
     if (fsync(m_handle) != 0)
         return Fail(errno, reason);
-    const std::string dir = DirectoryOf(m_target);
-    if (m_tempPath.empty() && !NamePending(m_handle, dir, m_tempPath))
+    if (m_tempName.empty() && !NamePending(m_handle, m_dir, m_tempName))
         return Fail(errno, reason);
+    if (renameat(m_dir, m_tempName.c_str(), m_dir, m_targetName.c_str()) != 0)
+    {
+        // A file mounted onto the output (as a container or sandbox mounts
+        // single files) cannot be replaced, only written, as a redirection
+        // writes it.
+        if (errno != EBUSY && errno != EXDEV)
+            return Fail(errno, reason);
+        unlinkat(m_dir, m_tempName.c_str(), 0);
+        m_tempName.clear();
+        return WriteIntoTarget(reason, stopped);
+    }
+    m_tempName.clear();
     const int fd = m_handle;
     m_handle = -1;
-    if (close(fd) != 0)
-        return Fail(errno, reason);
-    if (rename(m_tempPath.c_str(), m_target.c_str()) != 0)
-        return Fail(errno, reason);
-    m_tempPath.clear();
+    close(fd); // its data is synced: nothing is left for closing to report
 
     // Make the rename itself durable; the new file is in place either way.
-    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = openat(m_dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0)
     {
         fsync(dirFd);
@@ -302,7 +363,6 @@ bool WaitWritable(int fd, const std::function<bool()>& stopped)
 // 'error' 0) or failed.
 bool Copy(int from, int out, off_t size, const std::function<bool()>& stopped, int& error)
 {
-    const NoSigpipe noSigpipe;
     std::vector<char> buffer(64 * 1024);
     for (off_t offset = 0; offset < size;)
     {
@@ -342,8 +402,10 @@ bool AtomicFile::WriteIntoTarget(wxString& reason, const std::function<bool()>& 
 {
     if (stopped && stopped())
         return false;
+    const WriteSignalsIgnored quiet;
     // Non-blocking, so that a FIFO nobody reads is reported, not waited for.
-    const int out = open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int out =
+        openat(m_dir, m_targetName.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (out < 0)
     {
         if (errno == ENXIO && S_ISFIFO(m_targetMode))

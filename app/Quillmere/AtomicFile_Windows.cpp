@@ -238,7 +238,7 @@ bool AtomicFile::Write(const void* data, size_t size, wxString& reason)
     return true;
 }
 
-bool AtomicFile::ReplaceTarget(wxString& reason)
+bool AtomicFile::ReplaceTarget(wxString& reason, const std::function<bool()>& WXUNUSED(stopped))
 {
     if (!FlushFileBuffers(m_handle))
         return Fail(GetLastError(), reason);

@@ -77,6 +77,7 @@ void CatalogCounter::Feed(const char* data, size_t size)
 
 CatalogCounts CatalogCounter::Finish()
 {
+    m_counts.complete = m_partial.empty() && (!m_hasId || m_translationSeen);
     if (!m_partial.empty())
         Line(m_partial.data(), m_partial.data() + m_partial.size());
     m_partial.clear();

@@ -14,6 +14,10 @@
 struct CatalogCounts
 {
     size_t messages = 0, translated = 0, untranslated = 0, fuzzy = 0, obsolete = 0;
+    // Whether the text ends where a catalog may end: after a whole line, with
+    // no entry left without its translation. A catalog cut short mid-entry
+    // does not.
+    bool complete = true;
 
     // "2,247 messages: 1,412 translated, 835 untranslated, 0 fuzzy. 412
     // obsolete entries kept." with the numbers in the user's locale.

@@ -42,7 +42,7 @@ public:
     bool GetInstallPath(wxString& path);
     void SetDefaultPaths();
     void LoadPathsFromConfig();
-    void InitPaths();
+    void InitPaths(bool stored);
     void InitPathSettings();
     void SavePathsToConfig();
 

@@ -81,9 +81,9 @@ void CDlg_Quillmere::LoadPathsFromConfig()
 
 // The defaults, and with them the installation record, only when there are
 // no stored paths.
-void CDlg_Quillmere::InitPaths()
+void CDlg_Quillmere::InitPaths(bool stored)
 {
-    if (wxFileExists(m_settingsPath))
+    if (stored)
         LoadPathsFromConfig();
     else
         SetDefaultPaths();
@@ -94,8 +94,9 @@ void CDlg_Quillmere::InitPaths()
 void CDlg_Quillmere::InitPathSettings()
 {
     m_settingsPath = SettingsFilePath();
-    m_pConfig = new SettingsStore(m_settingsPath);
-    InitPaths();
+    auto* store = new SettingsStore(m_settingsPath);
+    m_pConfig = store;
+    InitPaths(wxFileExists(m_settingsPath) && !store->Skipped());
 }
 
 // Deleting the store writes the file if a value changed; a failure is logged,

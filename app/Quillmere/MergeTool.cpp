@@ -3,7 +3,12 @@
 #include "Platform.h"
 #include "ToolRunner.h"
 
+#include <wx/file.h>
 #include <wx/intl.h>
+#include <wx/log.h>
+
+#include <future>
+#include <vector>
 
 namespace
 {
@@ -90,6 +95,23 @@ wxString WhyToolFailed(ToolRun& run, const wxString& outPath, const std::vector<
                           : CharsetAdvice(errors) + errors;
 }
 
+// How many messages the catalog holds; 0 if it cannot be read (msgmerge
+// then says why). Run on a thread of its own while msgmerge works, with a
+// path of its own: strings may share their text between copies.
+size_t CountMessages(const std::wstring& path)
+{
+    wxLogNull quiet; // on this thread only
+    wxFile file;
+    if (!file.Open(wxString(path)))
+        return 0;
+    CatalogCounter counter;
+    std::vector<char> buffer(64 * 1024);
+    ssize_t got;
+    while ((got = file.Read(buffer.data(), buffer.size())) > 0)
+        counter.Feed(buffer.data(), size_t(got));
+    return got < 0 ? 0 : counter.Finish().messages;
+}
+
 #ifdef __WINDOWS__
 // msgmerge.exe writes its standard output in the C runtime's text mode, each
 // LF as CR LF. Undone here, so that the catalog is byte for byte what
@@ -167,6 +189,11 @@ MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const 
         errorBytes = bytes;
         return tick && tick(bytes);
     };
+    // The merged catalog holds every message of the new one, and may hold
+    // more (msgmerge brings back its obsolete entries): fewer, and it was cut
+    // short.
+    std::future<size_t> newMessages =
+        std::async(std::launch::async, CountMessages, newPath.ToStdWstring());
     // "--" keeps a catalog whose name starts with "-" from being read as an option.
     ToolRun run =
         RunTool("msgmerge", {"--no-fuzzy-matching", "--", oldPath, newPath}, sink, ticked);
@@ -176,6 +203,14 @@ MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const 
         return Failure(WhyToolFailed(run, outPath, {oldPath, newPath}));
     if (!sink.Finish(why))
         return Failure(OutputError(outPath, why));
+    // A msgmerge ended from outside with status 0 (a task manager may end it
+    // so; a wrapper script may hide how it ended) leaves its catalog cut
+    // short: it must not replace the output.
+    const CatalogCounts counts = sink.Counts();
+    if (!counts.complete || counts.messages < newMessages.get())
+        return Failure(_("msgmerge reported success, but the merged catalog it wrote ends before "
+                         "the catalog does, as when msgmerge is stopped from outside. The output "
+                         "file was left as it was."));
 
     // A stop asked for too late for the runner to see is heeded here, before
     // the output changes. Writing into a FIFO or a device waits for its
@@ -183,5 +218,5 @@ MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const 
     bool stopped = ticked(errorBytes);
     if (stopped || !output.Commit(why, [&] { return stopped = ticked(errorBytes); }))
         return stopped ? Cancelled() : Failure(OutputError(outPath, why));
-    return {MergeResult::Merged, {}, sink.Counts()};
+    return {MergeResult::Merged, {}, counts};
 }

@@ -13,6 +13,7 @@
 #include <wx/mstream.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -115,13 +116,17 @@ wxString TextWithoutBom(const std::string& bytes)
     return AsFileNames(wxString(bytes.data(), kBytesKept, bytes.size()));
 }
 
+// Larger than any settings file the program writes (three paths), but not
+// so large that reading it would keep the window from opening.
+const wxFileOffset kLargestRead = 1024 * 1024;
+
 // The settings file's text. A byte-order mark selects its encoding, as the
 // framework's own reading does (Notepad saves UTF-16, or UTF-8 with one). A
 // file that cannot be read is reported by the framework.
 wxString SettingsText(const wxString& path)
 {
     wxFile file;
-    if (!wxFileExists(path) || !file.Open(path))
+    if (!wxFileExists(path) || !file.Open(path) || file.Length() > kLargestRead)
         return wxString();
     std::string bytes(static_cast<size_t>(std::max<wxFileOffset>(file.Length(), 0)), '\0');
     if (file.Read(&bytes[0], bytes.size()) != static_cast<ssize_t>(bytes.size()))
@@ -139,6 +144,20 @@ wxString SettingsText(const wxString& path)
 SettingsStore::SettingsStore(const wxString& path)
     : SettingsStore(path, wxStringInputStream(SettingsText(path)))
 {
+    const wxULongLong size = wxFileName::GetSize(path);
+    m_skipped = size != wxInvalidSize && size > wxULongLong(kLargestRead);
+    if (!m_skipped)
+        return;
+    // Not worth a box: it is some other file, which the paths replace at the
+    // end.
+    // TRANSLATORS: the file's path, then its size ("200 MB").
+    const wxString text =
+        wxString::Format(_("Quillmere: the settings file \"%s\" is not read: at "
+                           "%s it cannot be one that Quillmere wrote. The "
+                           "default paths are shown, and saved in its place."),
+                         path, wxFileName::GetHumanReadableSize(size, wxString(), 0));
+    std::fputs(text.utf8_str(), stderr);
+    std::fputs("\n", stderr);
 }
 
 SettingsStore::SettingsStore(const wxString& path, wxStringInputStream&& text)

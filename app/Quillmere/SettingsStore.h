@@ -21,6 +21,11 @@ public:
 
     bool Flush(bool currentOnly = false) override;
 
+    // Whether the file was passed over, being far larger than any settings
+    // file (some other file, or damaged): it holds no paths, and is left as
+    // it is until the paths are saved over it.
+    bool Skipped() const { return m_skipped; }
+
 protected:
     bool DoWriteString(const wxString& key, const wxString& value) override;
 
@@ -29,6 +34,7 @@ private:
 
     wxString m_path;
     bool m_changed = false;
+    bool m_skipped = false;
 };
 
 #endif

@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -93,13 +92,16 @@ public:
     bool Open() { return pipe2(m_ends, O_CLOEXEC) == 0; }
     int ReadEnd() const { return m_ends[0]; }
     int WriteEnd() const { return m_ends[1]; }
-    void CloseWriteEnd()
-    {
-        close(m_ends[1]);
-        m_ends[1] = -1;
-    }
+    void CloseReadEnd() { CloseEnd(0); }
+    void CloseWriteEnd() { CloseEnd(1); }
 
 private:
+    void CloseEnd(int end)
+    {
+        close(m_ends[end]);
+        m_ends[end] = -1;
+    }
+
     int m_ends[2] = {-1, -1};
 };
 
@@ -199,11 +201,45 @@ pid_t Fork(const std::vector<std::string>& candidates, const std::vector<std::st
 struct ToolProcess::Handles
 {
     pid_t pid = -1;
-    // output: the tool's standard output; alive: held by the tool until it
-    // ends.
-    Pipe output, alive;
-    std::unique_ptr<FILE, int (*)(FILE*)> errors{nullptr, &std::fclose};
+    // output, errors: the tool's standard output and error; alive: held by
+    // the tool until it ends. Its errors are read as they come, not kept in
+    // a file: the merge needs no room in /tmp.
+    Pipe output, errors, alive;
+    ToolErrors errorText;
+    unsigned long long errorBytes = 0;
     std::vector<char> buffer = std::vector<char>(64 * 1024);
+
+    // Takes in what the tool has written to its standard error, without
+    // waiting for more.
+    void ReadErrors()
+    {
+        ssize_t n;
+        while (errors.ReadEnd() >= 0 &&
+               ((n = read(errors.ReadEnd(), buffer.data(), buffer.size())) > 0 ||
+                (n < 0 && errno == EINTR)))
+        {
+            if (n > 0)
+            {
+                errorText.Feed(buffer.data(), size_t(n));
+                errorBytes += n;
+            }
+        }
+        if (errors.ReadEnd() >= 0 && n == 0)
+            errors.CloseReadEnd(); // its end
+    }
+
+    // Waits at most 'ms' for 'fd' to be readable, reading the tool's
+    // standard error meanwhile, so that a tool with much to say never waits
+    // for us to read it.
+    bool WaitFor(int fd, int ms)
+    {
+        pollfd ready[2] = {{fd, POLLIN, 0}, {errors.ReadEnd(), POLLIN, 0}};
+        if (poll(ready, 2, ms) <= 0)
+            return false;
+        if (ready[1].revents)
+            ReadErrors();
+        return ready[0].revents != 0;
+    }
 };
 
 ToolProcess::ToolProcess() : m(new Handles) {}
@@ -232,22 +268,20 @@ bool ToolProcess::Start(const wxString& program, const std::vector<wxString>& ar
 
     // report: the child's exec error, if any.
     Pipe report;
-    m->errors.reset(std::tmpfile());
     const int inFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (!m->errors || inFd < 0 || !m->output.Open() || !m->alive.Open() || !report.Open())
+    if (inFd < 0 || !m->output.Open() || !m->errors.Open() || !m->alive.Open() || !report.Open())
     {
         run.code = errno;
         if (inFd >= 0)
             close(inFd);
         return false;
     }
-    const int errFd = fileno(m->errors.get());
-    fcntl(errFd, F_SETFD, FD_CLOEXEC);
-    m->pid = Fork(candidates, argv, inFd, m->output.WriteEnd(), errFd, m->alive.WriteEnd(),
-                  report.WriteEnd());
+    m->pid = Fork(candidates, argv, inFd, m->output.WriteEnd(), m->errors.WriteEnd(),
+                  m->alive.WriteEnd(), report.WriteEnd());
     run.code = errno;
     close(inFd);
     m->output.CloseWriteEnd();
+    m->errors.CloseWriteEnd();
     m->alive.CloseWriteEnd();
     report.CloseWriteEnd();
     if (m->pid < 0)
@@ -265,16 +299,16 @@ bool ToolProcess::Start(const wxString& program, const std::vector<wxString>& ar
     }
     run.code = 0;
     fcntl(m->output.ReadEnd(), F_SETFL, O_NONBLOCK);
+    fcntl(m->errors.ReadEnd(), F_SETFL, O_NONBLOCK);
     return true;
 }
 
 ToolProcess::Output ToolProcess::Read(int ms)
 {
     Output out;
-    pollfd ready = {m->output.ReadEnd(), POLLIN, 0};
-    if (poll(&ready, 1, ms) <= 0)
+    if (!m->WaitFor(m->output.ReadEnd(), ms))
         return out;
-    const ssize_t n = read(ready.fd, m->buffer.data(), m->buffer.size());
+    const ssize_t n = read(m->output.ReadEnd(), m->buffer.data(), m->buffer.size());
     if (n > 0)
     {
         out.what = Output::Data;
@@ -294,8 +328,7 @@ ToolProcess::Output ToolProcess::Read(int ms)
 bool ToolProcess::Ended(int ms)
 {
     // The end of the alive pipe: the tool has closed it by ending.
-    pollfd ready = {m->alive.ReadEnd(), POLLIN, 0};
-    return poll(&ready, 1, ms) > 0;
+    return m->WaitFor(m->alive.ReadEnd(), ms);
 }
 
 void ToolProcess::Kill()
@@ -322,16 +355,13 @@ void ToolProcess::Finish(ToolRun& run)
         run.code = WEXITSTATUS(status);
     }
 
-    std::rewind(m->errors.get());
-    size_t n;
-    while ((n = std::fread(m->buffer.data(), 1, m->buffer.size(), m->errors.get())) > 0)
-        run.errors.Feed(m->buffer.data(), n);
+    // What it wrote last; a process it left behind may hold the pipe open,
+    // and is not waited for.
+    m->ReadErrors();
+    run.errors = std::move(m->errorText);
 }
 
 unsigned long long ToolProcess::ErrorBytes() const
 {
-    struct stat st;
-    if (fstat(fileno(m->errors.get()), &st) != 0)
-        return 0;
-    return static_cast<unsigned long long>(st.st_size);
+    return m->errorBytes;
 }
