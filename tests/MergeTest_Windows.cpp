@@ -361,3 +361,21 @@ TEST_F(MergeTest, ACatalogHeldOpenByAnotherProgramIsReportedAsInUse)
         EXPECT_EQ(ReadFile(dir / "new.po"), kNewPo);
     }
 }
+
+// A msgmerge.exe ended from outside (as a task manager ends a program) may
+// leave the exit status 0 behind: the catalog it wrote is cut short and
+// must not replace the output.
+TEST_F(MergeTest, AMsgmergeEndedFromOutsideWithStatusZeroChangesNothing)
+{
+    WriteInputs(200);
+    WriteFile(dir / "out.po", kPrecious);
+    const std::vector<std::string> before = dir.Names();
+    const auto tool = FakeMsgmerge::Standin("QUILLMERE_STANDIN_CUT_SHORT", "1");
+
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+
+    ExpectOneFailure("msgmerge reported success, but the merged catalog it wrote ends before the "
+                     "catalog does");
+    EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
+    EXPECT_EQ(dir.Names(), before);
+}

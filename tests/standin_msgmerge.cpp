@@ -12,6 +12,8 @@
 // standard error, a dot for every ten messages, half of them before each
 // wait. QUILLMERE_STANDIN_WAIT_FOR=FILE makes it wait, before its output,
 // until that file exists (half a minute at the most).
+// QUILLMERE_STANDIN_CUT_SHORT makes it end after the first half of its
+// output, as a task manager ends a program, with status 0.
 
 #include <cerrno>
 #include <chrono>
@@ -151,6 +153,10 @@ int main(int argc, char** argv)
     std::this_thread::sleep_for(pause);
     std::fwrite(out.data(), 1, half, stdout);
     std::fflush(stdout);
+#ifdef _WIN32
+    if (std::getenv("QUILLMERE_STANDIN_CUT_SHORT"))
+        TerminateProcess(GetCurrentProcess(), 0);
+#endif
     std::fputs(dots.c_str(), stderr);
     std::fflush(stderr);
     std::this_thread::sleep_for(pause);
