@@ -113,7 +113,7 @@ struct Security
 };
 
 // The file's owner, group and access rules, and its audit rules where this
-// process may read them (with the privilege an administrator may hold).
+// process may read them (with the security privilege enabled).
 Security SecurityOf(const std::wstring& path)
 {
     Security security;
