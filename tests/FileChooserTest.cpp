@@ -336,12 +336,15 @@ private:
 } // namespace
 
 // A file from an old archive, its name in ISO-8859-1: each row takes that
-// very file, and the settings file keeps its name's bytes.
+// very file, and the settings file keeps its name's bytes in place of the
+// paths it held.
 TEST(FileChooser, ANameThatIsNotUtf8IsTakenAsItIs)
 {
     TempDir dir;
     const std::string chosen = dir / "caf\xe9.po";
     WriteFile(chosen, "");
+    WriteFile(TestAppDir() + "/Quillmere.ini",
+              "OldPath=/po/old.po\nNewPath=/po/new.po\nSavePath=/po/out.po\n");
     {
         CDlg_Quillmere dlg;
         dlg.Show();
