@@ -815,10 +815,11 @@ def open_merged_on_windows(install):
             subprocess.run(["xdotool", "key", "Tab", "Tab", "Tab", "space"], check=True)
             _, box = wait_for_window(disp, lambda name: name == "Message", timeout=60)
             check(box is not None, f"{case}: no box after the merge")
-            subprocess.run(["xdotool", "windowfocus", "--sync", str(box.id), "key", key],
-                           check=True)
-            wait_for(lambda: all(w.id != box.id for _, w in visible_windows(disp)),
-                     f"{case}: {key} did not close the box")
+            # A key that reaches a box before it takes keys is lost: pressed
+            # until the box is gone, as a user would, with time to close.
+            subprocess.run(["xdotool", "windowfocus", "--sync", str(box.id)], check=True)
+            press_until(key, lambda: all(w.id != box.id for _, w in visible_windows(disp)),
+                        f"{case}: {key} did not close the box", every=5.0, timeout=60.0)
             if case == "Open":
                 wait_for(lambda: os.path.exists(record) and os.path.getsize(record) > 0,
                          f"{case}: nothing was opened", timeout=30)
@@ -832,8 +833,10 @@ def open_merged_on_windows(install):
             else:
                 _, why = wait_for_window(disp, lambda name: name == "Message", timeout=10)
                 check(why is not None, f"{case}: no box saying why")
-                subprocess.run(["xdotool", "windowfocus", "--sync", str(why.id), "key", "Return"],
-                               check=True)
+                subprocess.run(["xdotool", "windowfocus", "--sync", str(why.id)], check=True)
+                press_until("Return", lambda: all(w.id != why.id for _, w in visible_windows(disp)),
+                            f"{case}: Return did not close the box saying why", every=5.0,
+                            timeout=60.0)
             close_box(disp, win)
             check(proc.wait(timeout=30) == 255, f"{case}: exit status {proc.returncode}")
         finally:
