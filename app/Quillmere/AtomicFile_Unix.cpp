@@ -201,8 +201,12 @@ int CreatePendingAnywhere(int dir)
 {
     int fd = CreatePending(dir, nullptr);
     const int firstError = errno;
+    std::vector<const char*> places;
     const char* tmp = std::getenv("TMPDIR");
-    for (const char* place : {tmp && *tmp ? tmp : "/tmp", "/tmp"})
+    if (tmp && *tmp)
+        places.push_back(tmp);
+    places.push_back("/tmp");
+    for (const char* place : places)
     {
         if (fd >= 0)
             break;
