@@ -213,7 +213,7 @@ struct ToolProcess::Handles
     // waiting for more.
     void ReadErrors()
     {
-        ssize_t n;
+        ssize_t n = -1;
         while (errors.ReadEnd() >= 0 &&
                ((n = read(errors.ReadEnd(), buffer.data(), buffer.size())) > 0 ||
                 (n < 0 && errno == EINTR)))
