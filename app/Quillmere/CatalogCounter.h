@@ -1,10 +1,11 @@
 #ifndef CATALOG_COUNTER_H
 #define CATALOG_COUNTER_H
 
+#include "CatalogReader.h"
+
 #include <wx/string.h>
 
 #include <cstddef>
-#include <string>
 
 // What a gettext catalog holds, counted as gettext's own tools count it: a
 // message is untranslated when its (first) translation is empty, else fuzzy
@@ -19,6 +20,8 @@ struct CatalogCounts
     // does not.
     bool complete = true;
 
+    void Add(const CatalogEntry& entry);
+
     // "2,247 messages: 1,412 translated, 835 untranslated, 0 fuzzy. 412
     // obsolete entries kept." with the numbers in the user's locale.
     wxString Summary() const;
@@ -28,31 +31,13 @@ struct CatalogCounts
 class CatalogCounter
 {
 public:
-    void Feed(const char* data, size_t size);
+    CatalogCounter();
+    void Feed(const char* data, size_t size) { m_reader.Feed(data, size); }
     CatalogCounts Finish(); // after the last piece
 
 private:
-    void Line(const char* begin, const char* end);
-    void Keyword(const char* begin, const char* end);
-    void EndEntry();
-
-    enum Field
-    {
-        None,
-        Context,
-        Id,
-        IdPlural,
-        FirstTranslation,
-        OtherTranslation
-    };
-
-    std::string m_partial; // a line cut between two pieces
     CatalogCounts m_counts;
-
-    // The entry being read.
-    Field m_field = None;
-    bool m_hasId = false, m_hasContext = false, m_idEmpty = true, m_translationEmpty = true;
-    bool m_fuzzy = false, m_obsolete = false, m_translationSeen = false;
+    CatalogReader m_reader;
 };
 
 #endif

@@ -4,22 +4,24 @@
 #include "ToolRunner.h"
 
 #include <wx/file.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
 #include <future>
+#include <optional>
 #include <vector>
 
 namespace
 {
 MergeResult Failure(const wxString& reason)
 {
-    return {MergeResult::Failed, reason, {}};
+    return {MergeResult::Failed, reason, {}, {}};
 }
 
 MergeResult Cancelled()
 {
-    return {MergeResult::Cancelled, {}, {}};
+    return {MergeResult::Cancelled, {}, {}, {}};
 }
 
 wxString OutputError(const wxString& outPath, const wxString& why)
@@ -95,14 +97,14 @@ wxString WhyToolFailed(ToolRun& run, const wxString& outPath, const std::vector<
                           : CharsetAdvice(errors) + errors;
 }
 
-// How many messages the catalog holds; 0 if it cannot be read (msgmerge
-// then says why). Run on a thread of its own while msgmerge works, with a
-// path of its own: strings may share their text between copies.
+// How many messages the catalog holds; 0 if it is not a regular file (one
+// that is not would lose its text to this reading) or cannot be read
+// (msgmerge then says why).
 size_t CountMessages(const std::wstring& path)
 {
     wxLogNull quiet; // on this thread only
     wxFile file;
-    if (!file.Open(wxString(path)))
+    if (!wxFileName::FileExists(path) || !file.Open(wxString(path)))
         return 0;
     CatalogCounter counter;
     std::vector<char> buffer(64 * 1024);
@@ -110,6 +112,20 @@ size_t CountMessages(const std::wstring& path)
     while ((got = file.Read(buffer.data(), buffer.size())) > 0)
         counter.Feed(buffer.data(), size_t(got));
     return got < 0 ? 0 : counter.Finish().messages;
+}
+
+// What the merged catalog is checked against, read while msgmerge runs, on a
+// thread of its own with paths of its own: strings may share their text
+// between copies.
+struct Inputs
+{
+    OldCatalog old;
+    size_t newMessages;
+};
+
+Inputs ReadInputs(const std::wstring& oldPath, const std::wstring& newPath)
+{
+    return {OldCatalog(oldPath), CountMessages(newPath)};
 }
 
 #ifdef __WINDOWS__
@@ -123,12 +139,20 @@ const bool kUndoTextMode = true;
 const bool kUndoTextMode = false;
 #endif
 
-// The merged catalog on its way into the pending output file, counted as it
-// passes.
+// The merged catalog on its way into the pending output file, counted and
+// checked against the old catalog as it passes.
 class CountingSink : public ToolSink
 {
 public:
-    explicit CountingSink(AtomicFile& file) : m_file(file) {}
+    CountingSink(AtomicFile& file, std::future<Inputs>& inputs)
+        : m_file(file), m_inputs(inputs), m_reader(
+                                              [this](const CatalogEntry& entry)
+                                              {
+                                                  m_counts.Add(entry);
+                                                  m_check->Add(entry);
+                                              })
+    {
+    }
 
     bool Write(const char* data, size_t size, wxString& reason) override
     {
@@ -153,19 +177,43 @@ public:
         m_heldCr = false;
         return !heldCr || Pass("\r", 1, reason);
     }
-    CatalogCounts Counts() { return m_counter.Finish(); }
+    CatalogCounts Counts()
+    {
+        Check();
+        m_counts.complete = m_reader.Finish();
+        return m_counts;
+    }
+    MergeReport Report() { return m_check->Finish(); }
+    size_t NewMessages() { return Check().newMessages; }
 
 private:
     bool Pass(const char* data, size_t size, wxString& reason)
     {
         if (!m_file.Write(data, size, reason))
             return false;
-        m_counter.Feed(data, size);
+        Check();
+        m_reader.Feed(data, size);
         return true;
     }
 
+    // msgmerge has read the old catalog before it writes: so has the thread
+    // reading it, all but always. Waiting for it holds msgmerge's output.
+    const Inputs& Check()
+    {
+        if (!m_read)
+        {
+            m_read.emplace(m_inputs.get());
+            m_check.emplace(m_read->old);
+        }
+        return *m_read;
+    }
+
     AtomicFile& m_file;
-    CatalogCounter m_counter;
+    std::future<Inputs>& m_inputs;
+    std::optional<Inputs> m_read;
+    std::optional<MergeCheck> m_check;
+    CatalogCounts m_counts;
+    CatalogReader m_reader;
     std::string m_text;    // a piece with its line ends undone
     bool m_heldCr = false; // a CR at the end of a piece, not known yet to end a line
 };
@@ -182,18 +230,18 @@ MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const 
     if (!output.Create(outPath, why))
         return Failure(OutputError(outPath, why));
 
-    CountingSink sink(output);
+    // The merged catalog holds every message of the new one, and may hold
+    // more (msgmerge brings back its obsolete entries): fewer, and it was cut
+    // short.
+    std::future<Inputs> inputs =
+        std::async(std::launch::async, ReadInputs, oldPath.ToStdWstring(), newPath.ToStdWstring());
+    CountingSink sink(output, inputs);
     unsigned long long errorBytes = 0;
     auto ticked = [&tick, &errorBytes](unsigned long long bytes)
     {
         errorBytes = bytes;
         return tick && tick(bytes);
     };
-    // The merged catalog holds every message of the new one, and may hold
-    // more (msgmerge brings back its obsolete entries): fewer, and it was cut
-    // short.
-    std::future<size_t> newMessages =
-        std::async(std::launch::async, CountMessages, newPath.ToStdWstring());
     // "--" keeps a catalog whose name starts with "-" from being read as an option.
     ToolRun run =
         RunTool("msgmerge", {"--no-fuzzy-matching", "--", oldPath, newPath}, sink, ticked);
@@ -207,10 +255,15 @@ MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const 
     // so; a wrapper script may hide how it ended) leaves its catalog cut
     // short: it must not replace the output.
     const CatalogCounts counts = sink.Counts();
-    if (!counts.complete || counts.messages < newMessages.get())
+    if (!counts.complete || counts.messages < sink.NewMessages())
         return Failure(_("msgmerge reported success, but the merged catalog it wrote ends before "
                          "the catalog does, as when msgmerge is stopped from outside. The output "
                          "file was left as it was."));
+    // The output is often the old catalog itself: a msgmerge that leaves out
+    // a translation must not take its place.
+    MergeResult merged{MergeResult::Merged, {}, counts, sink.Report()};
+    if (merged.report.lists[MergeReport::Lost].count)
+        return {MergeResult::Failed, merged.report.LostReason(), counts, merged.report};
 
     // A stop asked for too late for the runner to see is heeded here, before
     // the output changes. Writing into a FIFO or a device waits for its
@@ -218,5 +271,5 @@ MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const 
     bool stopped = ticked(errorBytes);
     if (stopped || !output.Commit(why, [&] { return stopped = ticked(errorBytes); }))
         return stopped ? Cancelled() : Failure(OutputError(outPath, why));
-    return {MergeResult::Merged, {}, counts};
+    return merged;
 }
