@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ReportBox.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -156,13 +157,15 @@ void PressCloseBox(wxDialog* dialog)
 
 int BoxRecorder::Enter(wxDialog* dialog)
 {
-    auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+    auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
     if (!box)
     {
         ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle().utf8_str();
         return wxID_CANCEL;
     }
-    boxes.push_back({box->GetMessage(), box->GetCaption(), box->GetMessageDialogStyle()});
+    auto* report = dynamic_cast<ReportBox*>(dialog);
+    boxes.push_back({box->GetMessage(), box->GetCaption(), box->GetMessageDialogStyle(),
+                     report ? report->GetDetails() : wxString()});
     if (onShow)
         onShow();
     return wxID_OK;

@@ -108,6 +108,7 @@ public:
     {
         wxString message, caption;
         long style;
+        wxString details; // folded under the box's text
     };
 
     BoxRecorder() { Register(); }

@@ -10,6 +10,7 @@ class wxTextCtrl;
 class wxButton;
 class wxFileConfig;
 class wxFileDialog;
+struct MergeResult;
 
 // The program's only window: three path rows (old, new and output catalog)
 // and the Merge and Exit buttons.
@@ -78,7 +79,7 @@ private:
 
     void ChooseCatalog(const PathRow& row);
     void TakeChosenPath(wxTextCtrl* field, const wxFileDialog& dlg);
-    void ShowFinished(const wxString& outPath, const wxString& summary);
+    void ShowFinished(const wxString& outPath, const MergeResult& result);
     void ShowPathEnd(wxTextCtrl* field);
     [[noreturn]] void EndOnSignal();
 

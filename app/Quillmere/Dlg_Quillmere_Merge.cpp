@@ -4,6 +4,7 @@
 #include "DesktopOpen.h"
 #include "MergeProgress.h"
 #include "MergeTool.h"
+#include "ReportBox.h"
 #include "StopSignals.h"
 
 #include <wx/button.h>
@@ -40,29 +41,39 @@ bool CDlg_Quillmere::DoMerge()
     switch (result.outcome)
     {
     case MergeResult::Merged:
-        ShowFinished(savePath, result.counts.Summary());
+        ShowFinished(savePath, result);
         return true;
     case MergeResult::Failed:
-        wxMessageBox(_("Merge failed, please check your file path and content.") + "\n\n" +
-                         result.reason,
-                     _("Message"), wxOK | wxCENTRE | wxICON_ERROR, this);
+    {
+        // With the translations that would have been lost, if that was why.
+        ReportBox box(this,
+                      _("Merge failed, please check your file path and content.") + "\n\n" +
+                          result.reason,
+                      result.report.Details(), wxOK | wxCENTRE | wxICON_ERROR);
+        box.ShowModal();
         return false;
+    }
     case MergeResult::Cancelled:
         break;
     }
     return false;
 }
 
-// "Finished" and what the output now holds. The translator's next step is
-// in their catalog editor, one click away: Open hands the merged catalog to
-// the desktop's application for it. OK stays the default, so that Return and
-// Escape close the box as before.
-void CDlg_Quillmere::ShowFinished(const wxString& outPath, const wxString& summary)
+// "Finished", what the output now holds and what changed since the old
+// catalog, with the changed messages in the details. The translator's next
+// step is in their catalog editor, one click away: Open hands the merged
+// catalog to the desktop's application for it. OK stays the default, so that
+// Return and Escape close the box as before.
+void CDlg_Quillmere::ShowFinished(const wxString& outPath, const MergeResult& result)
 {
-    // TRANSLATORS: the box after a merge; the next line says what the output
+    wxString summary = result.counts.Summary();
+    const wxString changes = result.report.Lines();
+    if (!changes.empty())
+        summary << "\n\n" << changes;
+    // TRANSLATORS: the box after a merge; the next lines say what the output
     // holds.
-    wxMessageDialog box(this, _("Finished") + "\n\n" + summary, _("Message"),
-                        wxOK | wxHELP | wxCENTRE | wxICON_INFORMATION);
+    ReportBox box(this, _("Finished") + "\n\n" + summary, result.report.Details(),
+                  wxOK | wxHELP | wxCENTRE | wxICON_INFORMATION);
     // TRANSLATORS: the Finished box's button that opens the merged catalog
     // in the desktop's application for it; "&" marks the Alt key's letter.
     box.SetHelpLabel(_("&Open"));

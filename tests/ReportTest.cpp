@@ -1,0 +1,275 @@
+// What the box after a merge reports: the messages changed since the old
+// catalog, and that every translation of the old catalog is in the output.
+// Small catalogs show each group; real ones are checked against gettext's own
+// tools.
+
+#include "MergeInputs.h"
+#include "MergeTool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+namespace
+{
+const char* const kHeader = "msgid \"\"\nmsgstr \"\"\n"
+                            "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                            "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n";
+
+std::vector<wxString> Names(const MergeReport& report, MergeReport::Group group)
+{
+    return report.lists[group].first;
+}
+
+MergeResult Merge(const TempDir& dir, const std::string& oldPo, const std::string& newPo)
+{
+    WriteFile(dir / "old.po", oldPo);
+    WriteFile(dir / "new.po", newPo);
+    return RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"), nullptr);
+}
+} // namespace
+
+// Each group once: a message kept, one gone, a fuzzy one kept and a fuzzy one
+// gone (neither to review: they were not translated), the same text in
+// another context, plurals changed both ways, an obsolete entry used again
+// and one that stays obsolete.
+TEST(Report, SaysWhatChangedSinceTheOldCatalog)
+{
+    TempDir dir;
+    const MergeResult result =
+        Merge(dir,
+              std::string(kHeader) +
+                  "msgid \"keep\"\nmsgstr \"behalten\"\n\n"
+                  "msgid \"gone\"\nmsgstr \"weg\"\n\n"
+                  "#, fuzzy\nmsgid \"fuzzy\"\nmsgstr \"unscharf\"\n\n"
+                  "#, fuzzy\nmsgid \"fuzzy gone\"\nmsgstr \"unscharf weg\"\n\n"
+                  "msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"Datei\"\n\n"
+                  "msgid \"one file\"\nmsgid_plural \"%d files\"\n"
+                  "msgstr[0] \"eine Datei\"\nmsgstr[1] \"%d Dateien\"\n\n"
+                  "msgid \"a day\"\nmsgstr \"ein Tag\"\n\n"
+                  "msgid \"untranslated\"\nmsgstr \"\"\n\n"
+                  "#~ msgid \"back\"\n#~ msgstr \"zur\xC3\xBC\x63k\"\n\n"
+                  "#~ msgid \"still obsolete\"\n#~ msgstr \"noch veraltet\"\n",
+              std::string(kHeader) +
+                  "msgid \"keep\"\nmsgstr \"\"\n\n"
+                  "msgid \"fuzzy\"\nmsgstr \"\"\n\n"
+                  "msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"\"\n\n"
+                  "msgid \"File\"\nmsgstr \"\"\n\n"
+                  "msgctxt \"toolbar\"\nmsgid \"File\"\nmsgstr \"\"\n\n"
+                  "msgid \"one file\"\nmsgstr \"\"\n\n"
+                  "msgid \"a day\"\nmsgid_plural \"%d days\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
+                  "msgid \"untranslated\"\nmsgstr \"\"\n\n"
+                  "msgid \"back\"\nmsgstr \"\"\n\n"
+                  "msgid \"brand\\nnew\"\nmsgstr \"\"\n");
+    ASSERT_EQ(result.outcome, MergeResult::Merged) << result.reason;
+    const MergeReport& report = result.report;
+    EXPECT_EQ(Names(report, MergeReport::New),
+              (std::vector<wxString>{"File", "File (context: toolbar)", "brand new"}));
+    EXPECT_EQ(Names(report, MergeReport::Gone), std::vector<wxString>{"gone"});
+    EXPECT_EQ(Names(report, MergeReport::Back), std::vector<wxString>{"back"});
+    EXPECT_EQ(Names(report, MergeReport::ToReview),
+              (std::vector<wxString>{"one file", "a day"}));
+    EXPECT_EQ(report.lists[MergeReport::Lost].count, 0u);
+    EXPECT_EQ(report.translations, 9u);
+    EXPECT_EQ(report.Lines(), "Since the old catalog: 3 new messages, 1 message gone, 1 message "
+                              "back, 2 messages to review.\nAll 9 translations of the old "
+                              "catalog are in the output.");
+    EXPECT_EQ(report.Details(), "New messages, to translate (3):\n    File\n"
+                                "    File (context: toolbar)\n    brand new\n\n"
+                                "Messages gone, kept as obsolete entries (1):\n    gone\n\n"
+                                "Obsolete entries used again (1):\n    back\n\n"
+                                "Messages to review, marked fuzzy (2):\n    one file\n    a day\n");
+}
+
+// The proof compares text as text: an old catalog in another charset, with
+// escapes that msgmerge writes as the characters themselves, and CR LF line
+// ends, loses nothing, and the lists name the messages in UTF-8.
+TEST(Report, ComparesTranslationsAsTextAcrossCharsetsAndEscapes)
+{
+    const std::string latin1 = "msgid \"\"\nmsgstr \"\"\n"
+                               "\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
+                               "msgid \"Open\"\nmsgstr \"\xD6\x66\x66nen \\x41\\101\"\n\n"
+                               "msgid \"Gr\xFC\xDF\x65\"\nmsgstr \"Gr\xFC\xDF\x65 \\\"x\\\"\"\n\n"
+                               "msgid \"Line\"\nmsgstr \"\"\n\"Zeile\\n\"\n\"zwei\"\n";
+    std::string crlf;
+    for (char c : latin1)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string newPo = std::string(kHeader) + "msgid \"Open\"\nmsgstr \"\"\n\n"
+                                                     "msgid \"Line\"\nmsgstr \"\"\n";
+    for (const std::string& oldPo : {latin1, crlf})
+    {
+        TempDir dir;
+        const MergeResult result = Merge(dir, oldPo, newPo);
+        ASSERT_EQ(result.outcome, MergeResult::Merged) << result.reason;
+        EXPECT_NE(ReadFile(dir / "out.po").find("\xC3\x96\x66\x66nen AA"), std::string::npos)
+            << "the output is not in UTF-8, or msgmerge kept the escapes";
+        EXPECT_EQ(result.report.translations, 3u);
+        EXPECT_EQ(result.report.lists[MergeReport::Lost].count, 0u);
+        EXPECT_EQ(Names(result.report, MergeReport::Gone), std::vector<wxString>{U("Grüße")});
+    }
+}
+
+// A msgmerge that leaves a translation out does not replace the output, which
+// here is the old catalog itself, and the reason names the message; with
+// more than a few, the rest are counted, and all are in the details.
+TEST(Report, ATranslationLeftOutKeepsTheOutputAsItWas)
+{
+    TempDir dir;
+    std::string oldPo = kHeader, newPo = kHeader;
+    for (int i = 0; i < 8; ++i)
+    {
+        oldPo += "msgid \"m" + std::to_string(i) + "\"\nmsgstr \"t" + std::to_string(i) + "\"\n\n";
+        newPo += "msgid \"m" + std::to_string(i) + "\"\nmsgstr \"\"\n\n";
+    }
+    WriteFile(dir / "new.po", newPo);
+    for (const int dropped : {1, 7})
+    {
+        SCOPED_TRACE(dropped);
+        WriteFile(dir / "old.po", oldPo);
+        // Blanks the first 'dropped' translations of the merged catalog.
+        const FakeMsgmerge fake(dir, "/usr/bin/msgmerge \"$@\" | sed '/^msgstr \"t[0-" +
+                                         std::to_string(dropped - 1) + "]\"$/s/\".*\"/\"\"/'");
+        const MergeResult result =
+            RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "old.po"), nullptr);
+        EXPECT_EQ(result.outcome, MergeResult::Failed);
+        EXPECT_EQ(ReadFile(dir / "old.po"), oldPo);
+        EXPECT_EQ(result.report.lists[MergeReport::Lost].count, size_t(dropped));
+        if (dropped == 1)
+            EXPECT_EQ(result.reason, "msgmerge left out 1 translation of the old catalog. The "
+                                     "output file was left as it was, so that no translation is "
+                                     "lost:\n    m0");
+        else
+            EXPECT_EQ(result.reason, "msgmerge left out 7 translations of the old catalog. The "
+                                     "output file was left as it was, so that no translation is "
+                                     "lost:\n    m0\n    m1\n    m2\n    m3\n    m4\n"
+                                     "    and 2 more (see the details)");
+        EXPECT_NE(result.report.Details().find(dropped == 1 ? "    m0\n" : "    m6\n"),
+                  wxString::npos);
+    }
+}
+
+namespace
+{
+std::string Run(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+        out.append(buf, n);
+    pclose(pipe);
+    return out;
+}
+
+// The messages of a catalog as gettext's own tools see them, by context and
+// original text: msgattrib keeps the ones asked for, as active entries, and
+// msgcat writes them one way for all.
+std::set<std::string> Messages(const std::string& path, const std::string& msgattrib)
+{
+    const std::string text = Run("msgattrib " + msgattrib + " 2>/dev/null" + " '" + path +
+                                 "' | msgattrib --clear-obsolete | msgcat --no-wrap - 2>/dev/null");
+    std::set<std::string> keys;
+    std::string key;
+    bool inKey = false;
+    size_t from = 0;
+    for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+    {
+        const std::string line = text.substr(from, end - from);
+        if (line.rfind("msgctxt ", 0) == 0 || line.rfind("msgid ", 0) == 0)
+            key += line + "\n", inKey = true;
+        else if (inKey && line.rfind("\"", 0) == 0)
+            key += line + "\n";
+        else if (inKey)
+        {
+            if (key != "msgid \"\"\n")
+                keys.insert(key);
+            key.clear();
+            inKey = false;
+        }
+    }
+    return keys;
+}
+
+size_t Common(const std::set<std::string>& a, const std::set<std::string>& b)
+{
+    size_t n = 0;
+    for (const std::string& key : a)
+        n += b.count(key);
+    return n;
+}
+
+// The real template, changed as a new release changes it: every seventh
+// message gone, every third plural made singular, and new messages.
+std::string NewTemplate(const std::string& pot)
+{
+    std::string changed;
+    size_t from = 0, index = 0, plurals = 0;
+    while (from < pot.size())
+    {
+        size_t end = pot.find("\n\n", from);
+        end = end == std::string::npos ? pot.size() : end + 2;
+        std::string entry = pot.substr(from, end - from);
+        from = end;
+        if (index++ % 7 == 6)
+            continue;
+        const size_t plural = entry.find("\nmsgid_plural ");
+        if (plural != std::string::npos && plurals++ % 3 == 0)
+            entry = entry.substr(0, plural) + "\nmsgstr \"\"\n\n";
+        changed += entry;
+    }
+    for (int i = 0; i < 20; ++i)
+        changed += "\nmsgid \"A message of the new release, number " + std::to_string(i) +
+                   "\"\nmsgstr \"\"\n";
+    return changed;
+}
+} // namespace
+
+// The groups and the proof on coreutils' own catalogs (from Debian's source
+// package; script/test fetches them), against msgattrib and msgcat: every
+// third of them, in forty languages and as many states.
+TEST(Report, AgreesWithGettextsOwnToolsOnRealCatalogs)
+{
+    const char* source = std::getenv("QUILLMERE_REAL_CATALOGS");
+    if (!source)
+        GTEST_SKIP() << "QUILLMERE_REAL_CATALOGS is not set: script/test sets it";
+    namespace fs = std::filesystem;
+    TempDir dir;
+    WriteFile(dir / "new.pot", NewTemplate(ReadFile(std::string(source) + "/coreutils.pot")));
+    std::vector<std::string> paths;
+    for (const fs::directory_entry& file : fs::directory_iterator(source))
+        if (file.path().extension() == ".po")
+            paths.push_back(file.path().string());
+    std::sort(paths.begin(), paths.end());
+    size_t catalogs = 0, gone = 0;
+    for (size_t i = 0; i < paths.size(); i += 3, ++catalogs)
+    {
+        const std::string& old = paths[i];
+        const std::string out = dir / "out.po";
+        SCOPED_TRACE(old);
+        const MergeResult result = RunMsgmerge(U(old), U(dir / "new.pot"), U(out), nullptr);
+        ASSERT_EQ(result.outcome, MergeResult::Merged) << result.reason;
+        const MergeReport& report = result.report;
+
+        const auto oldActive = Messages(old, "--no-obsolete");
+        const auto oldFirm = Messages(old, "--no-obsolete --translated --no-fuzzy");
+        const auto oldObsolete = Messages(old, "--only-obsolete --translated");
+        const auto outActive = Messages(out, "--no-obsolete");
+        const size_t reused = Common(outActive, oldObsolete);
+        EXPECT_EQ(report.lists[MergeReport::New].count,
+                  outActive.size() - Common(outActive, oldActive) - reused);
+        EXPECT_EQ(report.lists[MergeReport::Back].count, reused);
+        EXPECT_EQ(report.lists[MergeReport::Gone].count,
+                  Common(Messages(out, "--only-obsolete"), oldFirm));
+        EXPECT_EQ(report.lists[MergeReport::ToReview].count,
+                  Common(Messages(out, "--no-obsolete --only-fuzzy"), oldFirm));
+        EXPECT_EQ(report.translations, Messages(old, "--translated").size());
+        EXPECT_EQ(report.lists[MergeReport::Lost].count, 0u);
+        gone += report.lists[MergeReport::Gone].count;
+    }
+    EXPECT_GT(catalogs, 10u);
+    EXPECT_GT(gone, 0u);
+}
