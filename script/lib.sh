@@ -65,6 +65,26 @@ ensure_deb_src() { # A SOURCE PACKAGE
     apt_get update -qq
 }
 
+# Real catalogs, as translators have them: coreutils' po/ from Debian's
+# source package, fetched once into the cache.
+real_catalogs() {
+    local cache=${QUILLMERE_CACHE:-$HOME/.cache/quillmere} version dir work
+    ensure_deb_src coreutils
+    version=$(apt-get source --print-uris coreutils 2>/dev/null | sed -n "s/.*coreutils_\([^_]*\)\.dsc.*/\1/p")
+    dir=$cache/coreutils-po-$version
+    if [[ ! -f $dir/.complete ]]; then
+        work=$(mktemp -d)
+        (cd "$work" && apt-get source -qq --download-only "coreutils=$version" >/dev/null 2>&1 &&
+            tar xJf coreutils_*.orig.tar.xz --wildcards '*/po/*.po' '*/po/coreutils.pot')
+        rm -rf "$dir"
+        mkdir -p "$cache" # on a fresh machine, nothing has made it yet
+        mv "$work"/coreutils-*/po "$dir"
+        rm -rf "$work"
+        touch "$dir/.complete"
+    fi
+    echo "$dir"
+}
+
 # Whether this machine runs 32-bit x86 programs at all (some kernels are
 # built without): a 93-byte i386 program that only exits, run once.
 runs_32bit() {

@@ -70,6 +70,20 @@ public:
 #endif
     }
 
+    // The real merge, but with the translation of the message 'msgid' (a
+    // one-line entry) left out.
+    static std::unique_ptr<FakeMsgmerge> Dropping(const TempDir& dir, const std::string& msgid)
+    {
+#ifdef __WINDOWS__
+        (void)dir;
+        return Standin("QUILLMERE_STANDIN_DROP", msgid);
+#else
+        return std::make_unique<FakeMsgmerge>(dir, "/usr/bin/msgmerge \"$@\" | awk '{ if (drop && "
+                                                   "/^msgstr /) { print \"msgstr \\\"\\\"\"; "
+                                                   "drop = 0; next } drop = $0 == \"msgid \\\"" +
+                                                       msgid + "\\\"\"; print }'");
+#endif
+    }
     // A merge that has reported 5 of its 10 progress dots when it stalls for
     // half a minute, as one reading from a hung network mount does; on Linux
     // its process id is in dir/bin/msgmerge.pid.

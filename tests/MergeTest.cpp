@@ -41,6 +41,20 @@ std::string OnUnix(const char* text)
 }
 } // namespace
 
+// A msgmerge that leaves a translation out must not replace the output, which
+// is the old catalog itself here, as translators often have it; the box
+// names the message.
+TEST_F(MergeTest, ATranslationLeftOutByMsgmergeLeavesTheOutputAsItWas)
+{
+    WriteInputs();
+    const auto fake = FakeMsgmerge::Dropping(dir, "Open");
+    Merge(dir / "old.po", dir / "new.po", dir / "old.po");
+    ExpectOneFailure("msgmerge left out 1 translation of the old catalog. The output file was "
+                     "left as it was, so that no translation is lost:\n    Open");
+    EXPECT_EQ(boxes.boxes[0].details, "Translations the output would lack (1):\n    Open\n");
+    EXPECT_EQ(ReadFile(dir / "old.po"), kOldPo);
+}
+
 // Byte for byte the catalog GNU msgmerge writes on Linux, whatever the
 // platform, and the box only once it is complete.
 TEST_F(MergeTest, SmallCatalogMergesAsOnLinux)
@@ -51,7 +65,12 @@ TEST_F(MergeTest, SmallCatalogMergesAsOnLinux)
 
     Merge(dir / "old.po", dir / "new.po", dir / "out.po");
 
-    ExpectFinished("2 messages: 1 translated, 1 untranslated, 0 fuzzy. 2 obsolete entries kept.");
+    ExpectFinished("2 messages: 1 translated, 1 untranslated, 0 fuzzy. 2 obsolete entries kept.\n\n"
+                   "Since the old catalog: 1 new message, 2 messages gone.\n"
+                   "All 3 translations of the old catalog are in the output.");
+    EXPECT_EQ(boxes.boxes[0].details, "New messages, to translate (1):\n    Save files\n\n"
+                                      "Messages gone, kept as obsolete entries (2):\n"
+                                      "    Save file\n    Gone away\n");
     EXPECT_EQ(outAtBox, kMerged);
     EXPECT_EQ(ReadFile(dir / "out.po"), kMerged);
     EXPECT_EQ(ReadFile(dir / "old.po"), kOldPo);

@@ -41,18 +41,17 @@ TEST(Report, SaysWhatChangedSinceTheOldCatalog)
     TempDir dir;
     const MergeResult result =
         Merge(dir,
-              std::string(kHeader) +
-                  "msgid \"keep\"\nmsgstr \"behalten\"\n\n"
-                  "msgid \"gone\"\nmsgstr \"weg\"\n\n"
-                  "#, fuzzy\nmsgid \"fuzzy\"\nmsgstr \"unscharf\"\n\n"
-                  "#, fuzzy\nmsgid \"fuzzy gone\"\nmsgstr \"unscharf weg\"\n\n"
-                  "msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"Datei\"\n\n"
-                  "msgid \"one file\"\nmsgid_plural \"%d files\"\n"
-                  "msgstr[0] \"eine Datei\"\nmsgstr[1] \"%d Dateien\"\n\n"
-                  "msgid \"a day\"\nmsgstr \"ein Tag\"\n\n"
-                  "msgid \"untranslated\"\nmsgstr \"\"\n\n"
-                  "#~ msgid \"back\"\n#~ msgstr \"zur\xC3\xBC\x63k\"\n\n"
-                  "#~ msgid \"still obsolete\"\n#~ msgstr \"noch veraltet\"\n",
+              std::string(kHeader) + "msgid \"keep\"\nmsgstr \"behalten\"\n\n"
+                                     "msgid \"gone\"\nmsgstr \"weg\"\n\n"
+                                     "#, fuzzy\nmsgid \"fuzzy\"\nmsgstr \"unscharf\"\n\n"
+                                     "#, fuzzy\nmsgid \"fuzzy gone\"\nmsgstr \"unscharf weg\"\n\n"
+                                     "msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"Datei\"\n\n"
+                                     "msgid \"one file\"\nmsgid_plural \"%d files\"\n"
+                                     "msgstr[0] \"eine Datei\"\nmsgstr[1] \"%d Dateien\"\n\n"
+                                     "msgid \"a day\"\nmsgstr \"ein Tag\"\n\n"
+                                     "msgid \"untranslated\"\nmsgstr \"\"\n\n"
+                                     "#~ msgid \"back\"\n#~ msgstr \"zur\xC3\xBC\x63k\"\n\n"
+                                     "#~ msgid \"still obsolete\"\n#~ msgstr \"noch veraltet\"\n",
               std::string(kHeader) +
                   "msgid \"keep\"\nmsgstr \"\"\n\n"
                   "msgid \"fuzzy\"\nmsgstr \"\"\n\n"
@@ -70,8 +69,7 @@ TEST(Report, SaysWhatChangedSinceTheOldCatalog)
               (std::vector<wxString>{"File", "File (context: toolbar)", "brand new"}));
     EXPECT_EQ(Names(report, MergeReport::Gone), std::vector<wxString>{"gone"});
     EXPECT_EQ(Names(report, MergeReport::Back), std::vector<wxString>{"back"});
-    EXPECT_EQ(Names(report, MergeReport::ToReview),
-              (std::vector<wxString>{"one file", "a day"}));
+    EXPECT_EQ(Names(report, MergeReport::ToReview), (std::vector<wxString>{"one file", "a day"}));
     EXPECT_EQ(report.lists[MergeReport::Lost].count, 0u);
     EXPECT_EQ(report.translations, 9u);
     EXPECT_EQ(report.Lines(), "Since the old catalog: 3 new messages, 1 message gone, 1 message "

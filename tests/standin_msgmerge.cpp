@@ -2,10 +2,10 @@
 // Windows build of gettext). It honours what the program relies on:
 //   msgmerge --no-fuzzy-matching [--] OLD NEW
 // writes a merged catalog to standard output (NEW's entries, each with OLD's
-// translation where the msgid is the same; one-line msgid/msgstr entries
-// only), reports errors on standard error, and ends with a non-zero status
-// on failure. With QUILLMERE_STANDIN_ECHO set in its environment it writes
-// its arguments instead, one a line in UTF-8, so that a test can see them
+// translation where the msgid is the same, then OLD's other translations as
+// obsolete entries; one-line msgid/msgstr entries only), reports errors on
+// standard error, and ends with a non-zero status on failure. With QUILLMERE_STANDIN_ECHO set in
+// its environment it writes its arguments instead, one a line in UTF-8, so that a test can see them
 // arrive whole. QUILLMERE_STANDIN_DELAY=MS makes it slow, as a big merge is:
 // it waits MS milliseconds before writing the first half of its output, and
 // as long again before the rest; like msgmerge it reports progress on
@@ -14,6 +14,7 @@
 // until that file exists (half a minute at the most).
 // QUILLMERE_STANDIN_CUT_SHORT makes it end after the first half of its
 // output, as a task manager ends a program, with status 0.
+// QUILLMERE_STANDIN_DROP=MSGID makes it leave that message's translation out.
 
 #include <cerrno>
 #include <chrono>
@@ -126,6 +127,9 @@ int main(int argc, char** argv)
         if (StartsWith(oldLines[i], "msgid ") && StartsWith(oldLines[i + 1], "msgstr "))
             translations[oldLines[i]] = oldLines[i + 1];
 
+    const char* drop = std::getenv("QUILLMERE_STANDIN_DROP");
+    if (drop)
+        translations.erase("msgid \"" + std::string(drop) + "\"");
     std::string out;
     for (size_t i = 0; i < newLines.size(); ++i)
     {
@@ -135,9 +139,13 @@ int main(int argc, char** argv)
             StartsWith(newLines[i + 1], "msgstr "))
         {
             out += found->second + "\n";
+            translations.erase(found);
             ++i;
         }
     }
+    for (const auto& [id, translation] : translations)
+        if (id != "msgid \"\"" && translation != "msgstr \"\"")
+            out += "\n#~ " + id + "\n#~ " + translation + "\n";
     if (const char* file = std::getenv("QUILLMERE_STANDIN_WAIT_FOR"))
         for (int i = 0; i < 600 && !std::filesystem::exists(std::filesystem::u8path(file)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

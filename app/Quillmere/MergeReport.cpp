@@ -230,11 +230,13 @@ wxString MergeReport::Details() const
         _("New messages, to translate (%s):"), _("Messages gone, kept as obsolete entries (%s):"),
         _("Obsolete entries used again (%s):"), _("Messages to review, marked fuzzy (%s):"),
         _("Translations the output would lack (%s):")};
+    // A merge that would lose translations has only those to show.
+    const bool losing = lists[Lost].count != 0;
     wxString details;
     for (int group = New; group < Groups; ++group)
     {
         const List& list = lists[group];
-        if (!list.count)
+        if (!list.count || losing != (group == Lost))
             continue;
         details << (details.empty() ? "" : "\n")
                 << wxString::Format(headings[group], Number(list.count)) << "\n";

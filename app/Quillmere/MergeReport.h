@@ -36,7 +36,8 @@ struct MergeReport
     // The lines under the totals: what changed, and that no translation was
     // lost. Empty when the old catalog could not be read.
     wxString Lines() const;
-    // The lists by original text, for the details.
+    // The lists by original text, for the details; only the lost
+    // translations where there are any.
     wxString Details() const;
     // Why the output was not replaced: how many translations would be lost,
     // and the first of them.

@@ -8,8 +8,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-ReportBox::ReportBox(wxWindow* parent, const wxString& message, const wxString& details,
-                     long style)
+ReportBox::ReportBox(wxWindow* parent, const wxString& message, const wxString& details, long style)
     : wxGenericMessageDialog(parent, message, _("Message"), style), m_details(details)
 {
 }
@@ -21,9 +20,9 @@ void ReportBox::AddMessageDialogDetails(wxSizer* sizer)
     // TRANSLATORS: folds the lists of the box after a merge; "&" marks the
     // Alt key's letter.
     auto* pane = new wxCollapsiblePane(this, wxID_ANY, _("&Details"));
-    auto* text = new wxTextCtrl(pane->GetPane(), wxID_ANY, m_details, wxDefaultPosition,
-                                FromDIP(wxSize(520, 240)),
-                                wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+    auto* text =
+        new wxTextCtrl(pane->GetPane(), wxID_ANY, m_details, wxDefaultPosition,
+                       FromDIP(wxSize(520, 240)), wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
     SetAccessibleName(text, _("Details"));
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(text, wxSizerFlags(1).Expand());
