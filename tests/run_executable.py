@@ -704,6 +704,56 @@ def accessibility(install):
         proc.wait()
 
 
+def details(install):
+    """The Finished box's lists, by keyboard and screen reader: Tab reaches
+    "Details", Space unfolds it, Tab goes on into a field named "Details"
+    that holds the lists; Escape closes the box, and then ends the program."""
+    import pyatspi
+    root = os.path.dirname(install.dir)
+    desktop = on_own_bus()
+    data = os.path.join(root, "data")
+    os.makedirs(data)
+    write_catalogs(data, 30)
+    env = dict(install.env)
+    env.pop("NO_AT_BRIDGE", None)
+    proc = by_keyboard(install, data, env)
+    try:
+        app = accessible_app(desktop)
+
+        def nodes():
+            return list(accessible_descendants(app))
+
+        def focused():
+            return [n for n in nodes() if n.getState().contains(pyatspi.STATE_FOCUSED)]
+
+        def finished():
+            return [n for n in nodes() if n.name.startswith("Finished")]
+
+        wait_for(finished, "no box saying Finished", timeout=15)
+        press_until("Tab", lambda: any(n.name == "Details" for n in focused()),
+                    "Tab does not reach Details", every=0.5)
+        press_until("space", lambda: any(n.getRoleName() == "text" and n.name == "Details" and
+                                         n.getState().contains(pyatspi.STATE_SHOWING)
+                                         for n in nodes()),
+                    "Space does not unfold the details", every=1.0)
+        press_until("Tab", lambda: any(n.getRoleName() == "text" for n in focused()),
+                    "Tab does not reach the lists", every=0.5)
+        field = [n for n in focused() if n.getRoleName() == "text"][0]
+        check(field.name == "Details", f"the lists' field is named {field.name!r}")
+        text = field.queryText().getText(0, -1)
+        for line in ("New messages, to translate (3):", "    Message 27 changed",
+                     "Messages gone, kept as obsolete entries (3):", "    Message 17"):
+            check(line + "\n" in text, f"the details lack {line!r}: {text!r}")
+        press_until("Escape", lambda: not finished(), "Escape did not close the box")
+        press_until("Escape", lambda: proc.poll() is not None,
+                    "Escape after the box did not end the program")
+        check(proc.wait(timeout=10) == 255, "exit status")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
 def open_merged(install):
     """The Finished box's Open hands the merged catalog to the desktop's
     application for .po files (here a desktop entry of the test's own, the
@@ -968,9 +1018,9 @@ def real_catalogs(install):
 
 SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable, killed, real_catalogs,
                                       signals,
-                                      keyboard, accessibility, open_merged, wayland)}
+                                      keyboard, accessibility, details, open_merged, wayland)}
 # Run under a session bus of their own.
-BUS_SCENARIOS = ("accessibility", "open_merged", "wayland")
+BUS_SCENARIOS = ("accessibility", "details", "open_merged", "wayland")
 # Symbolic links and permission bits are the POSIX file system's.
 WINDOWS_SCENARIOS = ("exit_status", "settings", "killed", "real_catalogs", "open_merged")
 # What only Windows calls for.

@@ -5,8 +5,12 @@
 #include <gtk/gtk.h>
 
 // The framework has no accessibility support of its own on GTK; the widget's
-// ATK object is what the accessibility bus shows.
+// ATK object is what the accessibility bus shows. A multi-line field is a
+// text view inside a scrolled window: the view is what takes the focus and
+// is read, so it gets the name.
 void SetAccessibleName(wxWindow* window, const wxString& name)
 {
     atk_object_set_name(gtk_widget_get_accessible(window->GetHandle()), name.utf8_str());
+    if (window->GetConnectWidget() != window->GetHandle())
+        atk_object_set_name(gtk_widget_get_accessible(window->GetConnectWidget()), name.utf8_str());
 }

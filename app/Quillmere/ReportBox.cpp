@@ -11,6 +11,15 @@
 ReportBox::ReportBox(wxWindow* parent, const wxString& message, const wxString& details, long style)
     : wxGenericMessageDialog(parent, message, _("Message"), style), m_details(details)
 {
+    // Comes forward with the keyboard's focus, as the toolkit's own boxes
+    // do, also where no window manager gives it.
+    Bind(wxEVT_SHOW,
+         [this](wxShowEvent& event)
+         {
+             if (event.IsShown())
+                 Raise();
+             event.Skip();
+         });
 }
 
 void ReportBox::AddMessageDialogDetails(wxSizer* sizer)
