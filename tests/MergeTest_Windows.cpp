@@ -152,9 +152,11 @@ TEST_F(MergeTest, PathsInAnyScriptReachMsgmergeExactly)
 TEST_F(MergeTest, AToolReadingTheCodePageGetsTheFileOrNothing)
 {
     const auto tool = FakeMsgmerge::Standin("QUILLMERE_STANDIN_ECHO", "1", "-ansi");
+    // Catalogs without translations: what the stand-in writes (its
+    // arguments) then loses none.
     const std::string oldPath = dir / (std::string(kLodz) + "/old.po");
-    WriteU8(oldPath, kOldPo);
-    WriteU8(dir / "Lodz/old.po", kOldPo);
+    WriteU8(oldPath, kNewPo);
+    WriteU8(dir / "Lodz/old.po", kNewPo);
 
     Merge(U(oldPath), "new.po", dir / "out.po");
 
