@@ -28,7 +28,8 @@ void ReportBox::AddMessageDialogDetails(wxSizer* sizer)
         return;
     // TRANSLATORS: folds the lists of the box after a merge; "&" marks the
     // Alt key's letter.
-    auto* pane = new wxCollapsiblePane(this, wxID_ANY, _("&Details"));
+    const wxString label = _("&Details");
+    auto* pane = new wxCollapsiblePane(this, wxID_ANY, label);
     auto* text =
         new wxTextCtrl(pane->GetPane(), wxID_ANY, m_details, wxDefaultPosition,
                        FromDIP(wxSize(520, 240)), wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
@@ -38,5 +39,22 @@ void ReportBox::AddMessageDialogDetails(wxSizer* sizer)
     pane->GetPane()->SetSizer(column);
     // The box grows and shrinks with what it shows.
     pane->Bind(wxEVT_COLLAPSIBLEPANE_CHANGED, [this](wxCollapsiblePaneEvent&) { Fit(); });
+    // Alt and the label's marked letter unfold it from anywhere in the box,
+    // as GTK's own header does; the framework's header on Windows would not.
+    wxString plain;
+    const int index = wxControl::FindAccelIndex(label, &plain);
+    const wxChar letter = index < 0 ? 0 : wxChar(wxToupper(wxChar(plain[index])));
+    Bind(wxEVT_CHAR_HOOK,
+         [this, pane, letter](wxKeyEvent& event)
+         {
+             if (letter && event.GetModifiers() == wxMOD_ALT &&
+                 wxToupper(event.GetUnicodeKey()) == letter)
+             {
+                 pane->Collapse(!pane->IsCollapsed());
+                 Fit();
+                 return;
+             }
+             event.Skip();
+         });
     sizer->Add(pane, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxTOP, FromDIP(10)));
 }
