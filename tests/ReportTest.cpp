@@ -151,25 +151,14 @@ TEST(Report, ATranslationLeftOutKeepsTheOutputAsItWas)
 
 namespace
 {
-std::string Run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    pclose(pipe);
-    return out;
-}
-
 // The messages of a catalog as gettext's own tools see them, by context and
 // original text: msgattrib keeps the ones asked for, as active entries, and
 // msgcat writes them one way for all.
 std::set<std::string> Messages(const std::string& path, const std::string& msgattrib)
 {
-    const std::string text = Run("msgattrib " + msgattrib + " 2>/dev/null" + " '" + path +
-                                 "' | msgattrib --clear-obsolete | msgcat --no-wrap - 2>/dev/null");
+    const std::string text =
+        CommandOutput("msgattrib " + msgattrib + " 2>/dev/null" + " '" + path +
+                      "' | msgattrib --clear-obsolete | msgcat --no-wrap - 2>/dev/null");
     std::set<std::string> keys;
     std::string key;
     bool inKey = false;

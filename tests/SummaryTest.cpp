@@ -12,18 +12,6 @@
 
 namespace
 {
-std::string Run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    pclose(pipe);
-    return out;
-}
-
 size_t Number(const std::string& text, const char* what)
 {
     std::smatch m;
@@ -35,8 +23,9 @@ size_t Number(const std::string& text, const char* what)
 // msgattrib writes out of it (gettext writes none without a translation).
 CatalogCounts Oracle(const std::string& path)
 {
-    const std::string stats = Run("LC_ALL=C msgfmt --statistics -o /dev/null '" + path + "' 2>&1");
-    const std::string obsolete = Run("LC_ALL=C msgattrib --only-obsolete '" + path + "'");
+    const std::string stats =
+        CommandOutput("LC_ALL=C msgfmt --statistics -o /dev/null '" + path + "' 2>&1");
+    const std::string obsolete = CommandOutput("LC_ALL=C msgattrib --only-obsolete '" + path + "'");
     CatalogCounts c;
     c.translated = Number(stats, "translated message");
     c.fuzzy = Number(stats, "fuzzy translation");

@@ -10,6 +10,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +171,20 @@ int BoxRecorder::Enter(wxDialog* dialog)
         onShow();
     return wxID_OK;
 }
+
+#ifndef __WINDOWS__
+std::string CommandOutput(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+        out.append(buf, n);
+    pclose(pipe);
+    return out;
+}
+#endif
 
 std::string ReferenceMerge(const std::string& oldPath, const std::string& newPath)
 {

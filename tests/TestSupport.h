@@ -123,6 +123,11 @@ protected:
 };
 
 // What "msgmerge --no-fuzzy-matching OLD NEW > OUT" writes for these files.
+#ifndef __WINDOWS__
+// What a shell command writes to its standard output.
+std::string CommandOutput(const std::string& command);
+#endif
+
 std::string ReferenceMerge(const std::string& oldPath, const std::string& newPath);
 
 #endif
