@@ -267,10 +267,12 @@ CatalogReader::~CatalogReader() = default;
 void CatalogReader::UseCharset(const std::string& charset)
 {
     m_conv.reset();
+    m_decodes = true;
     if (charset.empty())
         return;
     auto conv = std::make_unique<wxCSConv>(charset);
-    if (conv->IsOk())
+    m_decodes = conv->IsOk();
+    if (m_decodes)
         m_conv = std::move(conv);
 }
 

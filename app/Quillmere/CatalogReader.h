@@ -38,6 +38,9 @@ public:
     // may end: after a whole line, with no entry left without its
     // translation, as a catalog cut short mid-entry does.
     bool Finish();
+    // False when the header names a charset this system cannot convert:
+    // the texts are then the catalog's bytes, not comparable with another's.
+    bool Decodes() const { return m_decodes; }
 
 private:
     void Line(const char* begin, const char* end);
@@ -49,6 +52,7 @@ private:
     Visit m_visit;
     std::string m_partial;            // a line cut between two pieces
     std::unique_ptr<wxCSConv> m_conv; // from the header's charset; none: UTF-8, used as it is
+    bool m_decodes = true;
 
     CatalogEntry m_entry; // the entry being read
     std::string* m_field = nullptr;

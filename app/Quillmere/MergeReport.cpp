@@ -88,7 +88,9 @@ wxString Name(const CatalogEntry& entry)
     return wxString::Format(_("%s (context: %s)"), text(entry.id), text(entry.context));
 }
 
-// Reads the catalog at 'path' (a regular file), each entry to 'visit'.
+// Reads the catalog at 'path' (a regular file), each entry to 'visit'. False
+// also when its charset is one this system cannot convert: its texts could
+// not be compared with the output's.
 bool ReadCatalog(const std::wstring& path, const CatalogReader::Visit& visit)
 {
     wxLogNull quiet; // on this thread only
@@ -104,7 +106,7 @@ bool ReadCatalog(const std::wstring& path, const CatalogReader::Visit& visit)
     while ((got = file.Read(buffer.data(), buffer.size())) > 0)
         reader.Feed(buffer.data(), got);
     reader.Finish();
-    return !file.Error();
+    return !file.Error() && reader.Decodes();
 }
 } // namespace
 
