@@ -1,14 +1,20 @@
-// Times the program's merge (the Merge button's code path, without its box) against plain
+// Times the path the Merge button takes, against plain
 // "msgmerge --no-fuzzy-matching old new > out" through the shell (on Windows
 // "msgmerge.exe ... -o out", as the C runtime's text mode would change a
 // redirected output), alternating the two, and measures how much the
-// program's peak memory grows on a large merge.
+// program's peak memory grows on a large merge. The program's merge runs in
+// a GUI application with a window, with the tick the dialog passes: the
+// progress window (shown once a merge takes half a second), its painting
+// and its input all count. So it needs a display (script/bench gives it
+// one of its own).
 
 #include "Catalogs.h"
+#include "MergeProgress.h"
 #include "MergeTool.h"
 #include "ToolRunner.h"
 
-#include <wx/init.h>
+#include <wx/app.h>
+#include <wx/frame.h>
 
 #include <algorithm>
 #include <chrono>
@@ -103,15 +109,33 @@ void Write(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
-} // namespace
 
-int main(int argc, char** argv)
+// Times 'size.runs' merges of each kind and prints the medians. Which one
+// goes first alternates, so that neither always gets a warm cache.
+void Compare(const Size& size, const std::function<void()>& merge, const std::string& shellCommand)
 {
-    // The merge needs no display: a console application's set-up.
-    wxInitializer initializer(argc, argv);
-    if (!initializer.IsOk())
-        return 2;
+    std::vector<double> ours, plain, ratios;
+    for (int i = 0; i < size.runs; ++i)
+    {
+        double a = 0, b = 0;
+        auto runOurs = [&] { a = Seconds(merge); };
+        auto runPlain = [&] { b = Seconds([&] { std::system(shellCommand.c_str()); }); };
+        if (i % 2)
+            runOurs(), runPlain();
+        else
+            runPlain(), runOurs();
+        ours.push_back(a);
+        plain.push_back(b);
+        ratios.push_back(a / b);
+    }
+    std::printf("%9d %6d %12.4f %12.4f %8.3f\n", size.messages, size.runs, Median(ours),
+                Median(plain), Median(ratios));
+    std::fflush(stdout);
+}
 
+// Runs the benchmark with 'parent' as the dialog's stand-in; the exit status.
+int Bench(wxWindow* parent)
+{
     namespace fs = std::filesystem;
     const fs::path dir =
         fs::temp_directory_path() / ("quillmere-bench-" + std::to_string(std::random_device{}()));
@@ -128,8 +152,15 @@ int main(int argc, char** argv)
     const Size sizes[] = {{1000, 31}, {10000, 15}, {100000, 21}};
 #endif
 
-    // Counting what the output holds on the way, as for the user.
-    auto merge = [&] { return RunMsgmerge(oldPo, newPo, ourOut, nullptr); };
+    // As the Merge button runs it: counting what the output holds on the
+    // way, with a progress window of its own.
+    auto merge = [&]
+    {
+        MergeProgress progress(parent, newPo, ourOut);
+        return RunMsgmerge(oldPo, newPo, ourOut,
+                           [&](unsigned long long errorBytes)
+                           { return progress.Tick(errorBytes); });
+    };
 
     std::printf("%9s %6s %12s %12s %8s\n", "messages", "runs", "program s", "msgmerge s", "ratio");
     for (const Size size : sizes)
@@ -138,23 +169,7 @@ int main(int argc, char** argv)
         Write(oldPo, catalogs.oldCatalog);
         Write(newPo, catalogs.newCatalog);
 
-        std::vector<double> ours, plain, ratios;
-        for (int i = 0; i < size.runs; ++i)
-        {
-            // Alternate which one goes first, so neither always gets a warm cache.
-            double a = 0, b = 0;
-            auto runOurs = [&] { a = Seconds([&] { merge(); }); };
-            auto runPlain = [&] { b = Seconds([&] { std::system(shellCommand.c_str()); }); };
-            if (i % 2)
-                runOurs(), runPlain();
-            else
-                runPlain(), runOurs();
-            ours.push_back(a);
-            plain.push_back(b);
-            ratios.push_back(a / b);
-        }
-        std::printf("%9d %6d %12.4f %12.4f %8.3f\n", size.messages, size.runs, Median(ours),
-                    Median(plain), Median(ratios));
+        Compare(size, merge, shellCommand);
         if (Read(ourOut) != Read(shellOut))
             std::printf("  warning: the two outputs differ\n");
     }
@@ -170,4 +185,33 @@ int main(int argc, char** argv)
 
     fs::remove_all(dir);
     return 0;
+}
+
+// A GUI application, as Quillmere is, whose only run is the benchmark.
+class BenchApp : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        m_window = new wxFrame(nullptr, wxID_ANY, "MergeBench");
+        m_window->Show();
+        return true;
+    }
+
+    int OnRun() override
+    {
+        const int status = Bench(m_window);
+        m_window->Destroy();
+        return status;
+    }
+
+private:
+    wxFrame* m_window = nullptr;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInstance(new BenchApp);
+    return wxEntry(argc, argv);
 }

@@ -2,10 +2,11 @@
 #define TOOL_PROCESS_H
 
 // A tool's process as each platform starts, reads, waits for and stops it:
-// its standard input empty, its standard output a pipe that this program
-// reads, its standard error read as it comes (through a pipe on POSIX
-// systems, a scratch file on Windows). If this program dies, the
-// tool ends too. Nothing here waits longer than it is told to.
+// its standard input empty, its standard output read as it comes (through a
+// pipe on POSIX systems, a scratch file on Windows), its standard error
+// kept (through a pipe on POSIX systems, a scratch file on Windows). If this
+// program dies, the tool ends too. Nothing here waits longer than it is told
+// to.
 
 #include <wx/string.h>
 

@@ -1,5 +1,5 @@
 // A tool's process on Windows: CreateProcessW, its standard output through a
-// pipe that this program reads.
+// scratch file that this program reads as it grows.
 //
 // Not wxExecute(): it goes through a hidden window and streams polled when
 // the program is idle, and a tool it starts runs on when this program dies
@@ -19,36 +19,37 @@
 
 namespace
 {
-// A scratch file for the tool's standard error, gone when closed.
-HANDLE CreateErrorsFile()
+// A scratch file for the tool's standard error or output, gone when the last
+// handle to it closes; its name in 'path'.
+HANDLE CreateScratchFile(std::wstring& path)
 {
     wchar_t dir[MAX_PATH + 1], name[MAX_PATH + 1];
     if (!GetTempPathW(MAX_PATH + 1, dir) || !GetTempFileNameW(dir, L"qmm", 0, name))
         return INVALID_HANDLE_VALUE;
+    path = name;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     return CreateFileW(
         name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
 }
 
-// The tool's standard output: a pipe that this program reads with
-// overlapped I/O, so that a read can wait for a while and go on later. An
-// anonymous pipe cannot do overlapped I/O; a named one, used only here, can.
-// 'client' is the tool's end.
-bool OpenOutputPipe(HANDLE& server, HANDLE& client)
+// The tool's standard output: a scratch file that this program reads as it
+// grows (it takes the output's size in the temporary folder meanwhile). Not a
+// pipe: Wine carries every write into a pipe through its server and wakes
+// the reader for each; msgmerge.exe, writing a few kilobytes at a time in the
+// C runtime's text mode, took half as long again as when it writes a file.
+// 'client' is the tool's end; 'reader', this program's own handle, keeps a
+// read position apart from the tool's.
+bool OpenOutputFile(HANDLE& reader, HANDLE& client)
 {
-    static LONG serial = 0;
-    const std::wstring name = wxString::Format("\\\\.\\pipe\\quillmere-%lu-%ld",
-                                               GetCurrentProcessId(), InterlockedIncrement(&serial))
-                                  .ToStdWstring();
-    server = CreateNamedPipeW(
-        name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-        PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 64 * 1024, 0, nullptr);
-    if (server == INVALID_HANDLE_VALUE)
+    std::wstring path;
+    client = CreateScratchFile(path);
+    if (client == INVALID_HANDLE_VALUE)
         return false;
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    client = CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr);
-    return client != INVALID_HANDLE_VALUE;
+    reader = CreateFileW(path.c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    return reader != INVALID_HANDLE_VALUE;
 }
 
 void Close(HANDLE& handle)
@@ -86,20 +87,12 @@ struct ToolProcess::Handles
 {
     HANDLE process = INVALID_HANDLE_VALUE;
     HANDLE errors = INVALID_HANDLE_VALUE;
-    HANDLE output = INVALID_HANDLE_VALUE; // our end of its standard output
-    OVERLAPPED io = {};
-    bool reading = false; // a read into 'buffer' is under way
-    std::vector<char> buffer = std::vector<char>(64 * 1024);
+    HANDLE output = INVALID_HANDLE_VALUE; // our reader of its standard output
+    std::vector<char> buffer = std::vector<char>(256 * 1024);
 
     ~Handles()
     {
-        if (reading)
-        {
-            DWORD got;
-            CancelIo(output);
-            GetOverlappedResult(output, &io, &got, TRUE);
-        }
-        for (HANDLE* h : {&process, &errors, &output, &io.hEvent})
+        for (HANDLE* h : {&process, &errors, &output})
             Close(*h);
     }
 };
@@ -126,10 +119,10 @@ bool ToolProcess::Start(const wxString& program, const std::vector<wxString>& ar
     HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                OPEN_EXISTING, 0, nullptr);
     HANDLE client = INVALID_HANDLE_VALUE;
-    m->errors = CreateErrorsFile();
-    m->io.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (m->errors == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE || !m->io.hEvent ||
-        !OpenOutputPipe(m->output, client))
+    std::wstring errorsPath;
+    m->errors = CreateScratchFile(errorsPath);
+    if (m->errors == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE ||
+        !OpenOutputFile(m->output, client))
     {
         run.code = int(GetLastError());
         Close(input);
@@ -170,30 +163,27 @@ bool ToolProcess::Start(const wxString& program, const std::vector<wxString>& ar
 ToolProcess::Output ToolProcess::Read(int ms)
 {
     Output out;
-    auto failedOrEnded = [&out]
-    {
-        const DWORD error = GetLastError();
-        out.what = error == ERROR_BROKEN_PIPE ? Output::End : Output::Failed;
-        if (out.what == Output::Failed)
-            out.reason = SystemErrorText(error);
-        return out;
-    };
-    if (!m->reading)
-    {
-        if (!ReadFile(m->output, m->buffer.data(), DWORD(m->buffer.size()), nullptr, &m->io) &&
-            GetLastError() != ERROR_IO_PENDING)
-            return failedOrEnded();
-        m->reading = true;
-    }
-    if (WaitForSingleObject(m->io.hEvent, DWORD(ms)) != WAIT_OBJECT_0)
-        return out;
-    m->reading = false;
+    // Ended before this read: all it wrote is in the file, and an empty
+    // read is the end.
+    const bool ended = Ended(0);
     DWORD got = 0;
-    if (!GetOverlappedResult(m->output, &m->io, &got, FALSE))
-        return failedOrEnded();
-    out.what = Output::Data;
-    out.data = m->buffer.data();
-    out.size = got;
+    if (!ReadFile(m->output, m->buffer.data(), DWORD(m->buffer.size()), &got, nullptr))
+    {
+        out.what = Output::Failed;
+        out.reason = SystemErrorText(GetLastError());
+    }
+    else if (got > 0)
+    {
+        out.what = Output::Data;
+        out.data = m->buffer.data();
+        out.size = got;
+    }
+    else if (ended)
+        out.what = Output::End;
+    else
+        // Nothing tells when a file grows: look again after this while,
+        // or as soon as the tool ends.
+        Ended(ms);
     return out;
 }
 
@@ -226,12 +216,11 @@ void ToolProcess::Finish(ToolRun& run)
         run.code = int(status);
     }
 
-    // Not into 'buffer': a read stopped early may still be under way there.
-    std::vector<char> buffer(64 * 1024);
     DWORD read = 0;
     SetFilePointer(m->errors, 0, nullptr, FILE_BEGIN);
-    while (ReadFile(m->errors, buffer.data(), DWORD(buffer.size()), &read, nullptr) && read > 0)
-        run.errors.Feed(buffer.data(), read);
+    while (ReadFile(m->errors, m->buffer.data(), DWORD(m->buffer.size()), &read, nullptr) &&
+           read > 0)
+        run.errors.Feed(m->buffer.data(), read);
 }
 
 unsigned long long ToolProcess::ErrorBytes() const

@@ -8,6 +8,9 @@
 #include <wx/intl.h>
 #include <wx/strconv.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace
 {
 const size_t kFirstLines = 12;
@@ -76,13 +79,41 @@ wxString ToolErrors::ForUser()
 
 namespace
 {
-// The longest wait between two ticks.
-const int kSliceMs = 50;
+// The time between two asks of the tick: often enough for a responsive
+// window, seldom enough that a tool writing fast is not held up by it.
+const std::chrono::milliseconds kTickEvery(50);
 
-bool Stopping(const ToolTick& tick, const ToolProcess& process)
+// Asks the tick when its time has come, or at once if 'now'; until then,
+// how long there is to wait.
+class TickClock
 {
-    return tick && tick(process.ErrorBytes());
-}
+public:
+    TickClock(const ToolTick& tick, const ToolProcess& process) : m_tick(tick), m_process(process)
+    {
+    }
+
+    int MsLeft() const
+    {
+        const auto left = m_due - std::chrono::steady_clock::now();
+        return int(
+            std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    }
+
+    // True: the tick says stop.
+    bool Stopping(bool now = false)
+    {
+        const auto time = std::chrono::steady_clock::now();
+        if (!now && time < m_due)
+            return false;
+        m_due = time + kTickEvery;
+        return m_tick && m_tick(m_process.ErrorBytes());
+    }
+
+private:
+    const ToolTick& m_tick;
+    const ToolProcess& m_process;
+    std::chrono::steady_clock::time_point m_due = std::chrono::steady_clock::now() + kTickEvery;
+};
 } // namespace
 
 ToolRun RunTool(const wxString& program, const std::vector<wxString>& args, ToolSink& sink,
@@ -93,20 +124,22 @@ ToolRun RunTool(const wxString& program, const std::vector<wxString>& args, Tool
     if (!process.Start(program, args, run))
         return run;
 
+    TickClock clock(tick, process);
     bool stopped = false, lost = false;
     wxString reason;
     for (bool more = true; more && !stopped && !lost;)
     {
-        const ToolProcess::Output out = process.Read(kSliceMs);
+        const ToolProcess::Output out = process.Read(clock.MsLeft());
         if (out.what == ToolProcess::Output::Data)
             lost = !sink.Write(out.data, out.size, reason);
         else if (out.what == ToolProcess::Output::Failed)
             lost = true, reason = out.reason;
         more = out.what != ToolProcess::Output::End;
-        stopped = Stopping(tick, process);
+        // Once more when its output ends or cannot go on, whenever the last ask was.
+        stopped = clock.Stopping(!more || lost);
     }
-    while (!stopped && !lost && !process.Ended(kSliceMs))
-        stopped = Stopping(tick, process);
+    while (!stopped && !lost && !process.Ended(clock.MsLeft()))
+        stopped = clock.Stopping();
     // Stopped, or nothing more of its output can be kept: do not let it run on.
     if (stopped || lost)
         process.Kill();

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-// Called at least ten times a second while a tool runs, with what it has
-// written to its standard error so far; true: stop it. The dialog keeps its
-// windows painted meanwhile; with none, the run just waits.
+// Called every 50 ms while a tool runs (not more often, so that a tool
+// writing fast is not held up), and once more when its output ends, with
+// what it has written to its standard error so far; true: stop it. The
+// dialog keeps its windows painted meanwhile; with none, the run just waits.
 using ToolTick = std::function<bool(unsigned long long errorBytes)>;
 
 // Where the tool's standard output goes, piece by piece. A piece it cannot
