@@ -31,6 +31,8 @@
 #ifdef __WINDOWS__
 #include <windows.h>
 #include <psapi.h>
+#else
+#include <malloc.h>
 #endif
 
 namespace
@@ -76,9 +78,12 @@ long StatusKb(const char* field)
     return -1;
 }
 
-// Writing 5 to clear_refs resets the peak (VmHWM) to the current resident size.
+// Writing 5 to clear_refs resets the peak (VmHWM) to the current resident size;
+// the memory the earlier merges freed goes back to the system first, so that
+// the growth is what one merge needs, not what it found already resident.
 void ResetPeak()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
@@ -162,6 +167,19 @@ int Bench(wxWindow* parent)
                            { return progress.Tick(errorBytes); });
     };
 
+    // Peak memory of this process during a 100k merge, measured first: the
+    // memory later merges free stays resident for the next, which would hide
+    // what one merge needs.
+    {
+        const CatalogPair catalogs = GenerateCatalogs(100000);
+        Write(oldPo, catalogs.oldCatalog);
+        Write(newPo, catalogs.newCatalog);
+    }
+    ResetPeak();
+    const long before = ResidentKb();
+    const MergeResult result = merge();
+    const long peak = PeakKb();
+
     std::printf("%9s %6s %12s %12s %8s\n", "messages", "runs", "program s", "msgmerge s", "ratio");
     for (const Size size : sizes)
     {
@@ -174,11 +192,13 @@ int Bench(wxWindow* parent)
             std::printf("  warning: the two outputs differ\n");
     }
 
-    // Peak memory of this process during one more 100k merge.
-    ResetPeak();
-    const long before = ResidentKb();
-    merge();
-    const long peak = PeakKb();
+    if (result.outcome != MergeResult::Merged || !result.report.checked)
+        std::printf("  warning: the merge was not made and checked: %s\n",
+                    result.reason.utf8_string().c_str());
+    std::printf("report: %zu translations of the old catalog in the output, %zu new messages, "
+                "%zu gone\n",
+                result.report.translations, result.report.lists[MergeReport::New].count,
+                result.report.lists[MergeReport::Gone].count);
     std::printf("peak memory growth during a 100000-message merge: %ld kB (resident %ld kB "
                 "before, peak %ld kB)\n",
                 peak - before, before, peak);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <deque>
 #include <vector>
 
 // What a merge changed since the old catalog, message by message (a message
@@ -62,7 +63,7 @@ private:
         bool operator<(const Item& other) const { return key < other.key; }
     };
     std::wstring m_path;
-    std::vector<Item> m_items; // by key
+    std::deque<Item> m_items; // by key; not one block, which growing would copy
     bool m_read = false;
 };
 
