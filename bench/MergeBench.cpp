@@ -150,7 +150,7 @@ int Bench(wxWindow* parent)
 #ifdef __WINDOWS__
     const std::string shellCommand = "msgmerge.exe --no-fuzzy-matching -o \"" + shellOut + "\" \"" +
                                      oldPo + "\" \"" + newPo + "\" 2>NUL";
-    const Size sizes[] = {{1000, 11}, {10000, 5}, {100000, 3}};
+    const Size sizes[] = {{1000, 11}, {10000, 5}, {100000, 5}};
 #else
     const std::string shellCommand =
         "msgmerge --no-fuzzy-matching " + oldPo + " " + newPo + " > " + shellOut + " 2>/dev/null";
