@@ -110,6 +110,29 @@ TEST(Report, ComparesTranslationsAsTextAcrossCharsetsAndEscapes)
     }
 }
 
+// A catalog whose texts do not convert from its charset (here an EUC-JP lead
+// byte without its second byte; on Windows, any GB18030 catalog) cannot be
+// compared as text with the other: the merge goes ahead without the proof,
+// and refuses nothing. The stand-in writes the merged catalog given.
+TEST(Report, ACatalogThatDoesNotDecodeIsMergedWithoutTheProof)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n"
+                               "\"Content-Type: text/plain; charset=EUC-JP\\n\"\n\n";
+    const std::string good = header + "msgid \"Open\"\nmsgstr \"Otworz\"\n";
+    const std::string bad = header + "msgid \"Open\"\nmsgstr \"Otw\xA1rz\"\n";
+    for (const auto& [oldPo, merged] : {std::pair(bad, good), std::pair(good, bad)})
+    {
+        TempDir dir;
+        WriteFile(dir / "merged.po", merged);
+        const FakeMsgmerge fake(dir, "cat '" + dir / "merged.po" + "'");
+        const MergeResult result = Merge(dir, oldPo, good);
+        EXPECT_EQ(result.outcome, MergeResult::Merged) << result.reason;
+        EXPECT_FALSE(result.report.checked);
+        EXPECT_EQ(result.report.Lines(), "");
+        EXPECT_EQ(ReadFile(dir / "out.po"), merged);
+    }
+}
+
 // A msgmerge that leaves a translation out does not replace the output, which
 // here is the old catalog itself, and the reason names the message; with
 // more than a few, the rest are counted, and all are in the details.

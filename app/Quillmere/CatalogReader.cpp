@@ -128,14 +128,17 @@ std::string CharsetOf(const std::string& header)
     return name;
 }
 
-// 'text' from 'charset' into UTF-8; left as it is where it does not convert.
-void ToUtf8(std::string& text, const wxCSConv& conv)
+// 'text' from the catalog's charset into UTF-8; false, and left as it is,
+// where it does not convert.
+bool ToUtf8(std::string& text, const wxCSConv& conv)
 {
     if (text.empty())
-        return;
+        return true;
     const wxString decoded(text.data(), conv, text.size());
-    if (!decoded.empty())
-        text = decoded.utf8_string();
+    if (decoded.empty())
+        return false;
+    text = decoded.utf8_string();
+    return true;
 }
 } // namespace
 
@@ -283,10 +286,10 @@ void CatalogReader::EndEntry()
         m_entry.forms.resize(m_forms);
         if (m_conv)
         {
-            ToUtf8(m_entry.context, *m_conv);
-            ToUtf8(m_entry.id, *m_conv);
+            m_decodes = ToUtf8(m_entry.context, *m_conv) && m_decodes;
+            m_decodes = ToUtf8(m_entry.id, *m_conv) && m_decodes;
             for (std::string& form : m_entry.forms)
-                ToUtf8(form, *m_conv);
+                m_decodes = ToUtf8(form, *m_conv) && m_decodes;
         }
         if (m_entry.IsHeader() && !m_entry.obsolete && !m_entry.forms.empty())
             UseCharset(CharsetOf(m_entry.forms[0]));

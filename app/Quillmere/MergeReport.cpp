@@ -177,6 +177,8 @@ void MergeCheck::Note(MergeReport::Group group, const CatalogEntry& entry)
 
 MergeReport MergeCheck::Finish()
 {
+    if (!m_report.checked)
+        return m_report;
     std::vector<uint64_t> lost;
     for (size_t i = 0; i < m_found.size(); ++i)
         if (m_old.m_items[i].translated && !m_found[i])

@@ -183,7 +183,9 @@ public:
         m_counts.complete = m_reader.Finish();
         return m_counts;
     }
-    MergeReport Report() { return m_check->Finish(); }
+    // Without the proof where the output's texts did not convert: they could
+    // not be compared with the old catalog's.
+    MergeReport Report() { return m_reader.Decodes() ? m_check->Finish() : MergeReport(); }
     size_t NewMessages() { return Check().newMessages; }
 
 private:
