@@ -38,10 +38,10 @@ public:
     // may end: after a whole line, with no entry left without its
     // translation, as a catalog cut short mid-entry does.
     bool Finish();
-    // False when the header names a charset this system cannot convert, or
-    // a text did not convert from it (wxWidgets on Windows knows GB18030 by
-    // name but cannot convert it): the texts are then the catalog's bytes,
-    // not comparable with another catalog's.
+    // False when the header names a charset this system cannot convert
+    // (wxWidgets on Windows has no converter for GB18030), or a text did not
+    // convert from it: the texts are then the catalog's bytes, not
+    // comparable with another catalog's.
     bool Decodes() const { return m_decodes; }
 
 private:
