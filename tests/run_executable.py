@@ -808,9 +808,12 @@ def open_merged(install):
                 click_open()
             out = os.path.join(data, "out.po")
             if case == "Open":
-                wait_for(lambda: os.path.exists(record), f"{case}: nothing was opened", timeout=10)
-                with open(record) as f:
-                    check(f.read() == out + "\n", f"{case}: the recorder got {open(record).read()!r}")
+                # The shell makes the file before printf writes into it: read
+                # once a whole line is there.
+                got = wait_for(lambda: os.path.exists(record) and
+                               (lambda t: t if t.endswith("\n") else None)(open(record).read()),
+                               f"{case}: nothing was opened", timeout=10)
+                check(got == out + "\n", f"{case}: the recorder got {got!r}")
                 os.remove(record)
             elif case == "OK":
                 time.sleep(1)  # nothing may happen: give it the time it would take
