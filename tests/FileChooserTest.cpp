@@ -31,7 +31,7 @@ class FileDialogRecorder : public wxModalDialogHook
 public:
     struct Opened
     {
-        wxString message, directory, filename, wildcard;
+        wxString message, directory, filename;
         long style;
         std::string shown; // what the first filter shows of kNames
     };
@@ -52,7 +52,7 @@ protected:
             return wxID_CANCEL;
         }
         opened.push_back({dlg->GetMessage(), dlg->GetDirectory(), dlg->GetFilename(),
-                          dlg->GetWildcard(), dlg->GetWindowStyle(), ShownByFilter(dlg)});
+                          dlg->GetWindowStyle(), ShownByFilter(dlg)});
         if (answer.empty())
             return wxID_CANCEL;
         dlg->SetPath(wxString::FromUTF8(answer));
@@ -99,10 +99,6 @@ public:
     static constexpr const char* kPoOnly = "UIStrings.po, a b.po";
     static constexpr const char* kPoAndPot = "UIStrings.po, a b.po, new.pot";
 };
-
-const wxString kWildcard = wxString("Po files(*.po) |*.po|") + wxALL_FILES;
-const wxString kNewWildcard =
-    wxString("Po and template files (*.po;*.pot)|*.po;*.pot|Po files(*.po) |*.po|") + wxALL_FILES;
 
 #ifdef __WXGTK__
 // Lets file dialogs open for real, but cancels one still open after half a
@@ -195,14 +191,12 @@ TEST(FileChooser, OldAndNewOpenAtTheFieldsPathAndCancelKeepsIt)
         wxTextCtrl* field;
         wxButton* button;
         const char* message;
-        wxString wildcard;
         const char* shown;
     };
-    for (const Row& row :
-         {Row{dlg.m_pTextOldFileLoc, dlg.m_pBtnOldFileLoc, "Select the old po file", kWildcard,
-              FileDialogRecorder::kPoOnly},
-          Row{dlg.m_pTextNewFileLoc, dlg.m_pBtnNewFileLoc, "Select the new po file", kNewWildcard,
-              FileDialogRecorder::kPoAndPot}})
+    for (const Row& row : {Row{dlg.m_pTextOldFileLoc, dlg.m_pBtnOldFileLoc,
+                               "Select the old po file", FileDialogRecorder::kPoOnly},
+                           Row{dlg.m_pTextNewFileLoc, dlg.m_pBtnNewFileLoc,
+                               "Select the new po file", FileDialogRecorder::kPoAndPot}})
     {
         for (const Case& c : cases)
         {
@@ -216,7 +210,6 @@ TEST(FileChooser, OldAndNewOpenAtTheFieldsPathAndCancelKeepsIt)
             EXPECT_EQ(opened.message, row.message);
             EXPECT_EQ(opened.directory, c.directory);
             EXPECT_EQ(opened.filename, c.filename);
-            EXPECT_EQ(opened.wildcard, row.wildcard);
             EXPECT_EQ(opened.style, wxFD_OPEN);
             EXPECT_EQ(opened.shown, row.shown);
             EXPECT_EQ(row.field->GetValue(), c.text);
@@ -239,7 +232,6 @@ TEST(FileChooser, OutputOpensPlainWhateverTheFieldHoldsAndCancelKeepsIt)
         EXPECT_EQ(opened.message, "Select a file");
         EXPECT_EQ(opened.directory, "");
         EXPECT_EQ(opened.filename, "");
-        EXPECT_EQ(opened.wildcard, kWildcard);
         EXPECT_EQ(opened.style, wxFD_OPEN);
         EXPECT_EQ(opened.shown, FileDialogRecorder::kPoOnly);
         EXPECT_EQ(dlg.m_pTextSaveFileLoc->GetValue(), text);

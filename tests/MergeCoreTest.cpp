@@ -139,16 +139,6 @@ TEST(ToolErrors, ProgressDotsAreDroppedAndLongListsCutKeepingTheLastLine)
     }
 }
 
-namespace
-{
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                  const wxString& msg)
-{
-    ADD_FAILURE_AT(file.utf8_str(), line)
-        << "wxASSERT in " << func.utf8_str() << ": " << cond.utf8_str() << " " << msg.utf8_str();
-}
-} // namespace
-
 // A console program's set-up: no display is opened, and none is needed.
 int main(int argc, char** argv)
 {

@@ -172,6 +172,13 @@ int BoxRecorder::Enter(wxDialog* dialog)
     return wxID_OK;
 }
 
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << "wxASSERT in " << func.utf8_str() << ": " << cond.utf8_str() << " " << msg.utf8_str();
+}
+
 #ifndef __WINDOWS__
 std::string CommandOutput(const std::string& command)
 {

@@ -123,6 +123,11 @@ protected:
 };
 
 // What "msgmerge --no-fuzzy-matching OLD NEW > OUT" writes for these files.
+// An assert dialog would hang a headless run: this, as the assert handler,
+// fails the current test instead.
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg);
+
 #ifndef __WINDOWS__
 // What a shell command writes to its standard output.
 std::string CommandOutput(const std::string& command);

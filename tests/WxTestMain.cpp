@@ -75,14 +75,6 @@ class PerTestSetting : public testing::EmptyTestEventListener
         g_userConfigDir.reset();
     }
 };
-
-// An assert dialog would hang a headless run: fail the current test instead.
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                  const wxString& msg)
-{
-    ADD_FAILURE_AT(file.utf8_str(), line)
-        << "wxASSERT in " << func.utf8_str() << ": " << cond.utf8_str() << " " << msg.utf8_str();
-}
 } // namespace
 
 const std::string& TestAppDir()
