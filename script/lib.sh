@@ -35,12 +35,19 @@ apt_install() {
     # What and why first: sudo may ask for a password next.
     echo "Quillmere's build and tests need ${#missing[@]} Debian packages that are missing:"
     echo "    ${missing[*]}"
-    if [[ $(id -u) -ne 0 ]] && command -v sudo >/dev/null; then
-        echo "Installing them (apt-get) needs root: sudo may ask for your password."
+    if [[ $(id -u) -ne 0 ]] && command -v sudo >/dev/null && ! sudo -n true 2>/dev/null &&
+        [[ -t 0 ]]; then
+        echo "Installing them (apt-get) needs root: sudo asks for your password."
     fi
     if ! can_be_root; then
-        echo "Installing them needs root, and sudo cannot be used here. As root, run:" >&2
-        echo "    apt-get install ${missing[*]}" >&2
+        local why="there is no sudo here"
+        if command -v sudo >/dev/null; then
+            why="sudo has no terminal here to ask for a password at"
+            [[ -t 0 ]] && why="sudo did not let this user act as root"
+        fi
+        echo "Installing them needs root, and $why. As root, run:" >&2
+        # A minimal system's package lists may be empty: update them first.
+        echo "    apt-get update && apt-get install ${missing[*]}" >&2
         echo "then run this again." >&2
         exit 1
     fi
