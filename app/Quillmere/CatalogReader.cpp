@@ -263,6 +263,8 @@ void CatalogReader::Append(const char* begin, const char* end)
         Unescape(open + 1, end - 1, *m_field);
 }
 
+CatalogReader::CatalogReader(Visit visit) : m_visit(std::move(visit)) {}
+
 CatalogReader::~CatalogReader() = default;
 
 // The entries after the header are converted from its charset, where it is

@@ -30,7 +30,7 @@ class CatalogReader
 {
 public:
     using Visit = std::function<void(const CatalogEntry&)>;
-    explicit CatalogReader(Visit visit) : m_visit(std::move(visit)) {}
+    explicit CatalogReader(Visit visit);
     ~CatalogReader();
 
     void Feed(const char* data, size_t size);

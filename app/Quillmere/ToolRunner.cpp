@@ -80,8 +80,10 @@ wxString ToolErrors::ForUser()
 namespace
 {
 // The time between two asks of the tick: often enough for a responsive
-// window, seldom enough that a tool writing fast is not held up by it.
-const std::chrono::milliseconds kTickEvery(50);
+// window (the progress window updates as often), seldom enough that a tool
+// writing fast is not held up by it (under Wine each ask of the dialog's
+// tick takes 2 to 4 ms).
+const std::chrono::milliseconds kTickEvery(100);
 
 // Asks the tick when its time has come, or at once if 'now'; until then,
 // how long there is to wait.

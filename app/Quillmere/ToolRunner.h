@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-// Called every 50 ms while a tool runs (not more often, so that a tool
+// Called every 100 ms while a tool runs (not more often, so that a tool
 // writing fast is not held up), and once more when its output ends, with
 // what it has written to its standard error so far; true: stop it. The
 // dialog keeps its windows painted meanwhile; with none, the run just waits.
