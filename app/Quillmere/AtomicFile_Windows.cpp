@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
-#include "Platform.h"
+#include "FileProblems.h"
+#include "SystemError.h"
 
 #include <windows.h>
 

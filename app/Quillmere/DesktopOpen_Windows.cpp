@@ -1,5 +1,5 @@
 #include "DesktopOpen.h"
-#include "Platform.h"
+#include "SystemError.h"
 
 #include <wx/intl.h>
 

@@ -3,7 +3,9 @@
 // change.
 
 #include "Dlg_Quillmere.h"
-#include "Platform.h"
+#include "ChosenPath.h"
+#include "FileProblems.h"
+#include "Folders.h"
 
 #include <wx/filedlg.h>
 #include <wx/intl.h>

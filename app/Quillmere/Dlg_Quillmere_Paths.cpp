@@ -3,7 +3,8 @@
 // after.
 
 #include "Dlg_Quillmere.h"
-#include "Platform.h"
+#include "Folders.h"
+#include "InstallRecord.h"
 #include "SettingsStore.h"
 
 #include <wx/filefn.h>

@@ -1,6 +1,7 @@
 #include "MergeTool.h"
 #include "AtomicFile.h"
-#include "Platform.h"
+#include "FileProblems.h"
+#include "SystemError.h"
 #include "ToolRunner.h"
 
 #include <wx/file.h>

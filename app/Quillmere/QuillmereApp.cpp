@@ -1,6 +1,6 @@
 #include "QuillmereApp.h"
 #include "Dlg_Quillmere.h"
-#include "Platform.h"
+#include "Display.h"
 #include "StopSignals.h"
 #include "Translations.h"
 

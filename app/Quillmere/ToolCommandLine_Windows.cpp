@@ -2,7 +2,7 @@
 // arguments as the tool will read them.
 
 #include "ToolCommandLine_Windows.h"
-#include "Platform.h"
+#include "Folders.h"
 #include "ToolRunner.h"
 
 #include <wx/arrstr.h>

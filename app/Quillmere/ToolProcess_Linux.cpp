@@ -5,7 +5,7 @@
 // program is idle, and a tool it starts runs on when this program dies (here
 // the kernel ends it: PR_SET_PDEATHSIG).
 
-#include "Platform.h"
+#include "SystemError.h"
 #include "ToolProcess.h"
 #include "ToolRunner.h"
 

@@ -5,7 +5,7 @@
 // the program is idle, and a tool it starts runs on when this program dies
 // (here a kill-on-close job ends it).
 
-#include "Platform.h"
+#include "SystemError.h"
 #include "ToolCommandLine_Windows.h"
 #include "ToolProcess.h"
 #include "ToolRunner.h"

@@ -1,5 +1,5 @@
 #include "Translations.h"
-#include "Platform.h"
+#include "Folders.h"
 
 #include <wx/arrstr.h>
 #include <wx/translation.h>

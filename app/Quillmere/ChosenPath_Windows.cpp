@@ -1,0 +1,8 @@
+#include "ChosenPath.h"
+
+#include <wx/filedlg.h>
+
+wxString ChosenPath(const wxFileDialog& dialog)
+{
+    return dialog.GetPath();
+}

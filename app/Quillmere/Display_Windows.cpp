@@ -1,0 +1,6 @@
+#include "Display.h"
+
+wxString DisplayProblem()
+{
+    return wxString();
+}

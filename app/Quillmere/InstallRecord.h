@@ -1,0 +1,22 @@
+#ifndef INSTALL_RECORD_H
+#define INSTALL_RECORD_H
+
+#include <wx/string.h>
+
+// The product's installation record: the registry key
+// HKEY_LOCAL_MACHINE\Software\Norvex on Windows; elsewhere the first
+// Norvex.conf in the XDG configuration directories. Read only.
+class InstallRecord
+{
+public:
+    InstallRecord();
+    bool Exists() const;
+    // Reads INSTALL_PATH into 'dir'; on failure shows the error to the user
+    // and leaves 'dir' as it was.
+    bool ReadInstallPath(wxString& dir) const;
+
+private:
+    wxString m_location;
+};
+
+#endif
