@@ -36,13 +36,15 @@ CatalogCounts Oracle(const std::string& path)
     return c;
 }
 
-// The counter, given the catalog in pieces of 'piece' bytes.
+// The counts, given the catalog in pieces of 'piece' bytes.
 CatalogCounts Count(const std::string& catalog, size_t piece)
 {
-    CatalogCounter counter;
+    CatalogCounts counts;
+    CatalogReader reader([&counts](const CatalogEntry& entry) { counts.Add(entry); });
     for (size_t at = 0; at < catalog.size(); at += piece)
-        counter.Feed(catalog.data() + at, std::min(piece, catalog.size() - at));
-    return counter.Finish();
+        reader.Feed(catalog.data() + at, std::min(piece, catalog.size() - at));
+    counts.complete = reader.Finish();
+    return counts;
 }
 
 std::string Describe(const CatalogCounts& c)

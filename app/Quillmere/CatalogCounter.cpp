@@ -1,4 +1,4 @@
-// Counting a catalog's messages from msgmerge's output as it streams past.
+// What a catalog holds, counted from its entries as the reader gives them.
 
 #include "CatalogCounter.h"
 
@@ -12,17 +12,6 @@ wxString Number(size_t n)
     return wxNumberFormatter::ToString(static_cast<long>(n));
 }
 } // namespace
-
-CatalogCounter::CatalogCounter()
-    : m_reader([this](const CatalogEntry& entry) { m_counts.Add(entry); })
-{
-}
-
-CatalogCounts CatalogCounter::Finish()
-{
-    m_counts.complete = m_reader.Finish();
-    return m_counts;
-}
 
 void CatalogCounts::Add(const CatalogEntry& entry)
 {

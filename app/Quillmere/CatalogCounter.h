@@ -27,17 +27,4 @@ struct CatalogCounts
     wxString Summary() const;
 };
 
-// Counts a catalog as it streams past, piece by piece, without keeping it.
-class CatalogCounter
-{
-public:
-    CatalogCounter();
-    void Feed(const char* data, size_t size) { m_reader.Feed(data, size); }
-    CatalogCounts Finish(); // after the last piece
-
-private:
-    CatalogCounts m_counts;
-    CatalogReader m_reader;
-};
-
 #endif

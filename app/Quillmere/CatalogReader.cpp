@@ -4,10 +4,14 @@
 
 #include "CatalogReader.h"
 
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/strconv.h>
 #include <wx/string.h>
 
 #include <cctype>
+#include <vector>
 #include <cstring>
 
 namespace
@@ -305,4 +309,23 @@ void CatalogReader::EndEntry()
     m_field = nullptr;
     m_entry.hasContext = m_entry.plural = m_entry.fuzzy = m_entry.obsolete = false;
     m_hasId = m_translationSeen = false;
+}
+
+bool ReadCatalogFile(const std::wstring& path, const CatalogReader::Visit& visit, bool& decodes)
+{
+    wxLogNull quiet; // on this thread only
+    const wxString name(path);
+    if (!wxFileName::FileExists(name))
+        return false;
+    wxFFile file(name, "rb");
+    if (!file.IsOpened())
+        return false;
+    CatalogReader reader(visit);
+    std::vector<char> buffer(64 * 1024);
+    size_t got;
+    while ((got = file.Read(buffer.data(), buffer.size())) > 0)
+        reader.Feed(buffer.data(), got);
+    reader.Finish();
+    decodes = reader.Decodes();
+    return !file.Error();
 }

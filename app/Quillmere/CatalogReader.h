@@ -62,4 +62,10 @@ private:
     bool m_hasId = false, m_translationSeen = false;
 };
 
+// Reads the catalog file at 'path', each entry to 'visit'. False unless it
+// is a regular file (reading anything else would take its text away from
+// msgmerge) read whole; 'decodes' says whether its texts converted (see
+// CatalogReader::Decodes). Safe on a thread of its own.
+bool ReadCatalogFile(const std::wstring& path, const CatalogReader::Visit& visit, bool& decodes);
+
 #endif

@@ -4,10 +4,7 @@
 
 #include "MergeReport.h"
 
-#include <wx/ffile.h>
-#include <wx/filename.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/numformatter.h>
 
 #include <algorithm>
@@ -88,25 +85,13 @@ wxString Name(const CatalogEntry& entry)
     return wxString::Format(_("%s (context: %s)"), text(entry.id), text(entry.context));
 }
 
-// Reads the catalog at 'path' (a regular file), each entry to 'visit'. False
-// also when its charset is one this system cannot convert: its texts could
-// not be compared with the output's.
+// Reads the catalog at 'path', each entry to 'visit'. False also when its
+// charset is one this system cannot convert: its texts could not be
+// compared with the output's.
 bool ReadCatalog(const std::wstring& path, const CatalogReader::Visit& visit)
 {
-    wxLogNull quiet; // on this thread only
-    const wxString name(path);
-    if (!wxFileName::FileExists(name))
-        return false;
-    wxFFile file(name, "rb");
-    if (!file.IsOpened())
-        return false;
-    CatalogReader reader(visit);
-    std::vector<char> buffer(64 * 1024);
-    size_t got;
-    while ((got = file.Read(buffer.data(), buffer.size())) > 0)
-        reader.Feed(buffer.data(), got);
-    reader.Finish();
-    return !file.Error() && reader.Decodes();
+    bool decodes = false;
+    return ReadCatalogFile(path, visit, decodes) && decodes;
 }
 } // namespace
 

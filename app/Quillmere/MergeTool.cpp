@@ -4,10 +4,7 @@
 #include "SystemError.h"
 #include "ToolRunner.h"
 
-#include <wx/file.h>
-#include <wx/filename.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 
 #include <future>
 #include <optional>
@@ -98,21 +95,15 @@ wxString WhyToolFailed(ToolRun& run, const wxString& outPath, const std::vector<
                           : CharsetAdvice(errors) + errors;
 }
 
-// How many messages the catalog holds; 0 if it is not a regular file (one
-// that is not would lose its text to this reading) or cannot be read
-// (msgmerge then says why).
+// How many messages the catalog holds; 0 if it is not a regular file or
+// cannot be read (msgmerge then says why).
 size_t CountMessages(const std::wstring& path)
 {
-    wxLogNull quiet; // on this thread only
-    wxFile file;
-    if (!wxFileName::FileExists(path) || !file.Open(wxString(path)))
-        return 0;
-    CatalogCounter counter;
-    std::vector<char> buffer(64 * 1024);
-    ssize_t got;
-    while ((got = file.Read(buffer.data(), buffer.size())) > 0)
-        counter.Feed(buffer.data(), size_t(got));
-    return got < 0 ? 0 : counter.Finish().messages;
+    CatalogCounts counts;
+    bool decodes = false;
+    const bool read = ReadCatalogFile(
+        path, [&counts](const CatalogEntry& entry) { counts.Add(entry); }, decodes);
+    return read ? counts.messages : 0;
 }
 
 // What the merged catalog is checked against, read while msgmerge runs, on a
