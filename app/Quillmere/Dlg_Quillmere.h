@@ -80,6 +80,7 @@ private:
     void ChooseCatalog(const PathRow& row);
     void TakeChosenPath(wxTextCtrl* field, const wxFileDialog& dlg);
     void ShowFinished(const wxString& outPath, const MergeResult& result);
+    void ShowFailure(const MergeResult& result);
     void ShowPathEnd(wxTextCtrl* field);
     [[noreturn]] void EndOnSignal();
 

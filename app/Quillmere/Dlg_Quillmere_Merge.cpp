@@ -44,19 +44,28 @@ bool CDlg_Quillmere::DoMerge()
         ShowFinished(savePath, result);
         return true;
     case MergeResult::Failed:
-    {
-        // With the translations that would have been lost, if that was why.
-        ReportBox box(this,
-                      _("Merge failed, please check your file path and content.") + "\n\n" +
-                          result.reason,
-                      result.report.Details(), wxOK | wxCENTRE | wxICON_ERROR);
-        box.ShowModal();
+        ShowFailure(result);
         return false;
-    }
     case MergeResult::Cancelled:
         break;
     }
     return false;
+}
+
+// The toolkit's own error box, announced as an error; one that lists the
+// translations that would have been lost needs room for the list.
+void CDlg_Quillmere::ShowFailure(const MergeResult& result)
+{
+    const wxString text =
+        _("Merge failed, please check your file path and content.") + "\n\n" + result.reason;
+    const wxString details = result.report.Details();
+    if (details.empty())
+    {
+        wxMessageBox(text, _("Message"), wxOK | wxCENTRE | wxICON_ERROR, this);
+        return;
+    }
+    ReportBox box(this, text, details, wxOK | wxCENTRE | wxICON_ERROR);
+    box.ShowModal();
 }
 
 // "Finished", what the output now holds and what changed since the old
