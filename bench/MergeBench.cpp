@@ -11,7 +11,6 @@
 #include "Catalogs.h"
 #include "MergeProgress.h"
 #include "MergeTool.h"
-#include "ToolRunner.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -161,10 +160,10 @@ int Bench(wxWindow* parent)
     // way, with a progress window of its own.
     auto merge = [&]
     {
-        MergeProgress progress(parent, newPo, ourOut);
-        return RunMsgmerge(oldPo, newPo, ourOut,
-                           [&](unsigned long long errorBytes)
-                           { return progress.Tick(errorBytes); });
+        StopRequest stop;
+        MergeProgress progress(parent, newPo, ourOut, stop);
+        return RunMsgmerge(
+            oldPo, newPo, ourOut, [&](unsigned long long dots) { progress.Tick(dots); }, stop);
     };
 
     // Peak memory of this process during a 100k merge, measured first: the

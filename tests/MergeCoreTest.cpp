@@ -1,10 +1,12 @@
 // The merge with no display at all, as the benchmark runs it: msgmerge's
-// output into the output file, its progress heard and a stop obeyed through
-// the tick that the dialog otherwise uses to keep its windows painted.
+// output into the output file, its progress heard through the tick that the
+// dialog otherwise uses to keep its windows painted, and a stop request
+// obeyed.
 
 #include "Catalogs.h"
 #include "MergeInputs.h"
 #include "MergeTool.h"
+#include "MsgmergeErrors.h"
 
 #include <gtest/gtest.h>
 #include <wx/init.h>
@@ -18,8 +20,8 @@ TEST(MergeCore, MergesWithNoDisplay)
     WriteFile(dir / "old.po", kOldPo);
     WriteFile(dir / "new.po", kNewPo);
     WriteFile(dir / "out.po", kPrecious);
-    const MergeResult result =
-        RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"), nullptr);
+    const MergeResult result = RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"),
+                                           nullptr, StopRequest());
     EXPECT_EQ(result.outcome, MergeResult::Merged) << result.reason;
     EXPECT_EQ(ReadFile(dir / "out.po"), kMerged);
     EXPECT_EQ(result.counts.translated, 1u);
@@ -29,7 +31,7 @@ TEST(MergeCore, MergesWithNoDisplay)
 
 // Stopped once the stalled tool has said it is halfway: the tool goes, the
 // output stays.
-TEST(MergeCore, TheTickHearsTheProgressDotsAndItsAnswerStopsTheMerge)
+TEST(MergeCore, TheTickHearsTheProgressDotsAndAStopAskedThereStopsTheMerge)
 {
     TempDir dir;
     WriteFile(dir / "old.po", kOldPo);
@@ -37,12 +39,16 @@ TEST(MergeCore, TheTickHearsTheProgressDotsAndItsAnswerStopsTheMerge)
     const auto fake = FakeMsgmerge::Stalled(dir);
     const std::vector<std::string> before = dir.Names();
     unsigned long long heard = 0;
-    const MergeResult result = RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"),
-                                           [&heard](unsigned long long errorBytes)
-                                           {
-                                               heard = errorBytes;
-                                               return errorBytes >= 5;
-                                           });
+    StopRequest stop;
+    const MergeResult result = RunMsgmerge(
+        U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"),
+        [&](unsigned long long dots)
+        {
+            heard = dots;
+            if (dots >= 5)
+                stop.Ask(StopRequest::User);
+        },
+        stop);
     EXPECT_EQ(result.outcome, MergeResult::Cancelled) << result.reason;
     EXPECT_EQ(heard, 5u);
     EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
@@ -61,16 +67,18 @@ TEST(MergeCore, AStopAskedAfterTheToolEndedChangesNothing)
     WriteFile(dir / "out.po", kPrecious);
     const FakeMsgmerge fake(dir, "echo $$ > \"$0.pid\"\nexec /usr/bin/msgmerge \"$@\"");
     const std::vector<std::string> before = dir.Names();
-    bool stopAsked = false;
-    const MergeResult result =
-        RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"),
-                    [&](unsigned long long)
-                    {
-                        // Gone, not a zombie: the runner has collected it.
-                        const std::string pid = ReadFile(dir / "bin/msgmerge.pid");
-                        return stopAsked = !pid.empty() && kill(std::stoi(pid), 0) != 0;
-                    });
-    EXPECT_TRUE(stopAsked);
+    StopRequest stop;
+    const MergeResult result = RunMsgmerge(
+        U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"),
+        [&](unsigned long long)
+        {
+            // Gone, not a zombie: the runner has collected it.
+            const std::string pid = ReadFile(dir / "bin/msgmerge.pid");
+            if (!pid.empty() && kill(std::stoi(pid), 0) != 0)
+                stop.Ask(StopRequest::Outside);
+        },
+        stop);
+    EXPECT_TRUE(stop.Asked());
     EXPECT_EQ(result.outcome, MergeResult::Cancelled) << result.reason;
     EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
     EXPECT_EQ(dir.Names(), before);
@@ -98,8 +106,8 @@ TEST(MergeCore, ACatalogCutShortDoesNotReplaceTheOutput)
         WriteFile(dir / "out.po", kPrecious);
         const FakeMsgmerge fake(dir, "/usr/bin/msgmerge \"$@\" | head -c " + std::to_string(bytes) +
                                          "\nexit 0");
-        const MergeResult result =
-            RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"), nullptr);
+        const MergeResult result = RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"),
+                                               U(dir / "out.po"), nullptr, StopRequest());
         EXPECT_EQ(result.outcome, MergeResult::Failed);
         EXPECT_EQ(result.reason, "msgmerge reported success, but the merged catalog it wrote ends "
                                  "before the catalog does, as when msgmerge is stopped from "
@@ -108,7 +116,7 @@ TEST(MergeCore, ACatalogCutShortDoesNotReplaceTheOutput)
     }
 }
 
-TEST(ToolErrors, ProgressDotsAreDroppedAndLongListsCutKeepingTheLastLine)
+TEST(MsgmergeErrors, ProgressDotsAreDroppedAndLongListsCutKeepingTheLastLine)
 {
     struct Case
     {
@@ -133,7 +141,7 @@ TEST(ToolErrors, ProgressDotsAreDroppedAndLongListsCutKeepingTheLastLine)
     };
     for (const Case& c : cases)
     {
-        ToolErrors errors;
+        MsgmergeErrors errors;
         errors.Feed(c.raw.data(), c.raw.size());
         EXPECT_EQ(errors.ForUser(), U(c.shown)) << c.raw.substr(0, 200);
     }

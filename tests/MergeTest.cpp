@@ -3,7 +3,6 @@
 // MergeTest_Windows.cpp.
 
 #include "MergeFixture.h"
-#include "ToolRunner.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

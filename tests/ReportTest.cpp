@@ -28,7 +28,8 @@ MergeResult Merge(const TempDir& dir, const std::string& oldPo, const std::strin
 {
     WriteFile(dir / "old.po", oldPo);
     WriteFile(dir / "new.po", newPo);
-    return RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"), nullptr);
+    return RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"), nullptr,
+                       StopRequest());
 }
 } // namespace
 
@@ -153,8 +154,8 @@ TEST(Report, ATranslationLeftOutKeepsTheOutputAsItWas)
         // Blanks the first 'dropped' translations of the merged catalog.
         const FakeMsgmerge fake(dir, "/usr/bin/msgmerge \"$@\" | sed '/^msgstr \"t[0-" +
                                          std::to_string(dropped - 1) + "]\"$/s/\".*\"/\"\"/'");
-        const MergeResult result =
-            RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "old.po"), nullptr);
+        const MergeResult result = RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"),
+                                               U(dir / "old.po"), nullptr, StopRequest());
         EXPECT_EQ(result.outcome, MergeResult::Failed);
         EXPECT_EQ(ReadFile(dir / "old.po"), oldPo);
         EXPECT_EQ(result.report.lists[MergeReport::Lost].count, size_t(dropped));
@@ -260,7 +261,8 @@ TEST(Report, AgreesWithGettextsOwnToolsOnRealCatalogs)
         const std::string& old = paths[i];
         const std::string out = dir / "out.po";
         SCOPED_TRACE(old);
-        const MergeResult result = RunMsgmerge(U(old), U(dir / "new.pot"), U(out), nullptr);
+        const MergeResult result =
+            RunMsgmerge(U(old), U(dir / "new.pot"), U(out), nullptr, StopRequest());
         ASSERT_EQ(result.outcome, MergeResult::Merged) << result.reason;
         const MergeReport& report = result.report;
 

@@ -2,6 +2,7 @@
 
 #include "Dlg_Quillmere.h"
 #include "Accessible.h"
+#include "StopRequest.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
@@ -249,12 +250,14 @@ void CDlg_Quillmere::OnBtnCancel(wxCommandEvent& WXUNUSED(event))
 }
 
 // A request to stop from outside (a logout, a closed terminal). A running
-// merge sees it at its next tick and stops as Cancel stops it, except that
-// an output already being written into is completed first; DoMerge() then
-// ends the program. Otherwise the program ends now, as Exit ends it.
+// merge hears it as it hears Cancel, except that an output already being
+// written into is completed first; DoMerge() then ends the program.
+// Otherwise the program ends now, as Exit ends it.
 void CDlg_Quillmere::OnStopSignal()
 {
-    if (!m_merging)
+    if (m_pStop)
+        m_pStop->Ask(StopRequest::Outside);
+    else
         EndOnSignal();
 }
 

@@ -11,6 +11,7 @@ class wxButton;
 class wxFileConfig;
 class wxFileDialog;
 struct MergeResult;
+class StopRequest;
 
 // The program's only window: three path rows (old, new and output catalog)
 // and the Merge and Exit buttons.
@@ -84,8 +85,8 @@ private:
     void ShowPathEnd(wxTextCtrl* field);
     [[noreturn]] void EndOnSignal();
 
-    wxString m_settingsPath; // decided once, at start
-    bool m_merging = false;  // while msgmerge runs or its output is written
+    wxString m_settingsPath;        // decided once, at start
+    StopRequest* m_pStop = nullptr; // the running merge's, until its output is written
 
     DECLARE_EVENT_TABLE()
 };

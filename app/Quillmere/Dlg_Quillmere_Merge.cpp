@@ -5,7 +5,7 @@
 #include "MergeProgress.h"
 #include "MergeTool.h"
 #include "ReportBox.h"
-#include "StopSignals.h"
+#include "StopRequest.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -22,21 +22,22 @@ bool CDlg_Quillmere::DoMerge()
     const wxString newPath = m_pTextNewFileLoc->GetValue();
     const wxString savePath = m_pTextSaveFileLoc->GetValue();
     MergeResult result;
+    StopRequest stop;
     {
         // Closed to input until the output is in place, painted all along;
         // the progress window, made later, stays open to it.
         wxWindowDisabler noInput;
         wxBusyCursor busy;
-        MergeProgress progress(this, newPath, savePath);
-        m_merging = true;
-        result = RunMsgmerge(m_pTextOldFileLoc->GetValue(), newPath, savePath,
-                             [&progress](unsigned long long errorBytes)
-                             { return progress.Tick(errorBytes) || StopSignals::Arrived(); });
-        m_merging = false;
+        MergeProgress progress(this, newPath, savePath, stop);
+        m_pStop = &stop;
+        result = RunMsgmerge(
+            m_pTextOldFileLoc->GetValue(), newPath, savePath,
+            [&progress](unsigned long long dots) { progress.Tick(dots); }, stop);
+        m_pStop = nullptr;
     }
     // Asked to stop from outside: the merge is complete or changed nothing,
     // and no one is there to read a box.
-    if (StopSignals::Arrived())
+    if (stop.ByOutside())
         EndOnSignal();
     switch (result.outcome)
     {

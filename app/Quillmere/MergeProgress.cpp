@@ -2,6 +2,7 @@
 
 #include "MergeProgress.h"
 #include "Accessible.h"
+#include "StopRequest.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -60,8 +61,9 @@ int ExpectedDots(const wxString& newPath)
 // TRANSLATORS: the progress window's title.
 const char* const MergeProgress::Title = wxTRANSLATE("Merging");
 
-MergeProgress::MergeProgress(wxWindow* parent, const wxString& newPath, const wxString& outPath)
-    : m_parent(parent), m_newPath(newPath), m_outPath(outPath)
+MergeProgress::MergeProgress(wxWindow* parent, const wxString& newPath, const wxString& outPath,
+                             StopRequest& stop)
+    : m_parent(parent), m_newPath(newPath), m_outPath(outPath), m_stop(stop)
 {
 }
 
@@ -71,17 +73,16 @@ MergeProgress::~MergeProgress()
         m_window->Destroy();
 }
 
-bool MergeProgress::Tick(unsigned long long errorBytes)
+void MergeProgress::Tick(unsigned long long dots)
 {
     if (!m_window && m_clock.Time() >= kShowAfterMs)
         Show();
     if (m_window && m_sinceUpdate.Time() >= kUpdateMs)
     {
-        Update(errorBytes);
+        Update(dots);
         m_sinceUpdate.Start();
     }
     wxTheApp->Yield(true);
-    return m_stopRequested;
 }
 
 // While msgmerge reads the catalogs it says nothing, and the bar pulses;
@@ -135,7 +136,7 @@ void MergeProgress::Show()
     // when the merge has ended.
     auto stop = [this, cancel]
     {
-        m_stopRequested = true;
+        m_stop.Ask(StopRequest::User);
         cancel->Disable();
     };
     cancel->Bind(wxEVT_BUTTON, [stop](wxCommandEvent&) { stop(); });

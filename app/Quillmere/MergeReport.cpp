@@ -186,9 +186,9 @@ wxString MergeReport::Lines() const
 {
     if (!checked)
         return wxString();
-    // TRANSLATORS: the parts of the line "Since the old catalog: 12 new
-    // messages, 3 messages gone, 1 message back, 2 messages to review."
     const wxString parts[] = {
+        // TRANSLATORS: the parts of the line "Since the old catalog: 12 new
+        // messages, 3 messages gone, 1 message back, 2 messages to review."
         wxPLURAL("%s new message", "%s new messages", lists[New].count),
         wxPLURAL("%s message gone", "%s messages gone", lists[Gone].count),
         wxPLURAL("%s message back", "%s messages back", lists[Back].count),
@@ -214,11 +214,15 @@ wxString MergeReport::Lines() const
 
 wxString MergeReport::Details() const
 {
-    // TRANSLATORS: the headings of the lists in the details; %s is how many.
     const wxString headings[] = {
-        _("New messages, to translate (%s):"), _("Messages gone, kept as obsolete entries (%s):"),
-        _("Obsolete entries used again (%s):"), _("Messages to review, marked fuzzy (%s):"),
-        _("Translations the output would lack (%s):")};
+        // TRANSLATORS: the headings of the lists in the details; %s is how
+        // many.
+        _("New messages, to translate (%s):"),
+        _("Messages gone, kept as obsolete entries (%s):"),
+        _("Obsolete entries used again (%s):"),
+        _("Messages to review, marked fuzzy (%s):"),
+        _("Translations the output would lack (%s):"),
+    };
     // A merge that would lose translations has only those to show.
     const bool losing = lists[Lost].count != 0;
     wxString details;
@@ -232,9 +236,9 @@ wxString MergeReport::Details() const
         for (const wxString& name : list.first)
             details << "    " << name << "\n";
         if (list.count > list.first.size())
-            // TRANSLATORS: after the first hundred of a list.
             details << "    "
                     << wxString::Format(
+                           // TRANSLATORS: after the first hundred of a list.
                            wxPLURAL("and %s more", "and %s more", list.count - list.first.size()),
                            Number(list.count - list.first.size()))
                     << "\n";

@@ -1,6 +1,7 @@
 #include "MergeTool.h"
 #include "AtomicFile.h"
 #include "FileProblems.h"
+#include "MsgmergeErrors.h"
 #include "SystemError.h"
 #include "ToolRunner.h"
 
@@ -42,8 +43,8 @@ wxString CharsetAdvice(const wxString& errors)
             charset = errors.AfterFirst('"').BeforeFirst('"');
             break;
         }
-    // TRANSLATORS: %s is a charset's name, such as ISO-8859-1.
     return wxString::Format(
+               // TRANSLATORS: %s is a charset's name, such as ISO-8859-1.
                _("A catalog is written in the charset \"%s\", which this msgmerge cannot "
                  "convert: it was built without charset conversion (iconv). Convert the catalog "
                  "to UTF-8 first (for example with msgconv --to-code=UTF-8), or use a "
@@ -67,32 +68,64 @@ wxString InputProblem(const std::vector<wxString>& inputs)
     return wxString();
 }
 
-// Why a run of msgmerge that did not succeed failed, in the user's terms.
-wxString WhyToolFailed(ToolRun& run, const wxString& outPath, const std::vector<wxString>& inputs)
+// Why msgmerge could not be started, in the user's terms: a script whose
+// interpreter is missing fails as if the script itself were.
+wxString WhyNotStarted(const ToolEnd& end)
 {
-    switch (run.outcome)
+    if (end.how == ToolEnd::ArgumentUnfit)
+        return wxString::Format(
+            // TRANSLATORS: follows "msgmerge could not be started: "; %s is a
+            // path, then the program's.
+            _("it cannot read the path \"%s\": it reads its arguments in the system's "
+              "code page, which lacks some of the path's letters. Use the msgmerge.exe that "
+              "comes with Quillmere (\"%s\" is another)"),
+            end.argument, end.program);
+    wxString why = SystemErrorText(int(end.code));
+    if (!end.interpreter.empty())
+        // TRANSLATORS: %s is a program's path; follows "msgmerge could not
+        // be started: <path>:".
+        why = wxString::Format(_("its interpreter \"%s\" was not found"), end.interpreter);
+    return end.program.empty() ? why : wxString::Format("\"%s\": %s", end.program, why);
+}
+
+wxString EndedBy(const wxString& how)
+{
+    // TRANSLATORS: %s says how, as in "stopped by signal 9 (Killed)".
+    return wxString::Format(_("msgmerge was %s."), how);
+}
+
+// Why a run of msgmerge that did not succeed failed, in the user's terms.
+wxString WhyToolFailed(const ToolEnd& end, MsgmergeErrors& errors, const wxString& outPath,
+                       const std::vector<wxString>& inputs)
+{
+    switch (end.how)
     {
-    case ToolRun::NotStarted:
-        if (run.notFound)
-            return _("msgmerge could not be found. Please install GNU gettext and make sure "
-                     "msgmerge is on the search path (PATH).");
+    case ToolEnd::NotFound:
+        return _("msgmerge could not be found. Please install GNU gettext and make sure "
+                 "msgmerge is on the search path (PATH).");
+    case ToolEnd::NotStarted:
+    case ToolEnd::ArgumentUnfit:
         // TRANSLATORS: %s is the system's reason.
-        return wxString::Format(_("msgmerge could not be started: %s."),
-                                run.abnormal.empty() ? SystemErrorText(run.code) : run.abnormal);
-    case ToolRun::Abnormal:
-        // TRANSLATORS: %s says how, as in "stopped by signal 9 (Killed)".
-        return wxString::Format(_("msgmerge was %s."), run.abnormal);
-    case ToolRun::OutputLost:
-        return OutputError(outPath, run.abnormal);
+        return wxString::Format(_("msgmerge could not be started: %s."), WhyNotStarted(end));
+    case ToolEnd::Signalled:
+        return EndedBy(
+            // TRANSLATORS: follows "msgmerge was"; the signal's number and name.
+            wxString::Format(_("stopped by signal %d (%s)"), int(end.code), end.signalName));
+    case ToolEnd::Crashed:
+        return EndedBy(
+            // TRANSLATORS: follows "msgmerge was"; a Windows exception code.
+            wxString::Format(_("stopped by exception 0x%08lX"), end.code));
+    case ToolEnd::OutputLost:
+        return OutputError(outPath, end.reason);
     default:
         break;
     }
     const wxString inputProblem = InputProblem(inputs);
     if (!inputProblem.empty())
         return inputProblem;
-    const wxString errors = run.errors.ForUser();
-    return errors.empty() ? wxString::Format(_("msgmerge ended with exit status %d."), run.code)
-                          : CharsetAdvice(errors) + errors;
+    const wxString shown = errors.ForUser();
+    return shown.empty() ? wxString::Format(_("msgmerge ended with exit status %d."), int(end.code))
+                         : CharsetAdvice(shown) + shown;
 }
 
 // How many messages the catalog holds; 0 if it is not a regular file or
@@ -131,8 +164,9 @@ const bool kUndoTextMode = true;
 const bool kUndoTextMode = false;
 #endif
 
-// The merged catalog on its way into the pending output file, counted and
-// checked against the old catalog as it passes.
+// msgmerge's output: the merged catalog on its way into the pending output
+// file, counted and checked against the old catalog as it passes, and its
+// standard error.
 class CountingSink : public ToolSink
 {
 public:
@@ -146,7 +180,10 @@ public:
     {
     }
 
-    bool Write(const char* data, size_t size, wxString& reason) override
+    void Errors(const char* data, size_t size) override { m_errors.Feed(data, size); }
+    MsgmergeErrors& ErrorText() { return m_errors; }
+
+    bool Output(const char* data, size_t size, wxString& reason) override
     {
         if (!kUndoTextMode)
             return Pass(data, size, reason);
@@ -208,13 +245,14 @@ private:
     std::optional<MergeCheck> m_check;
     CatalogCounts m_counts;
     CatalogReader m_reader;
+    MsgmergeErrors m_errors;
     std::string m_text;    // a piece with its line ends undone
     bool m_heldCr = false; // a CR at the end of a piece, not known yet to end a line
 };
 } // namespace
 
 MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxString& outPath,
-                        const ToolTick& tick)
+                        const MergeTick& tick, const StopRequest& stop)
 {
     if (outPath.empty())
         return Failure(_("No output file is chosen."));
@@ -230,19 +268,18 @@ MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const 
     std::future<Inputs> inputs =
         std::async(std::launch::async, ReadInputs, oldPath.ToStdWstring(), newPath.ToStdWstring());
     CountingSink sink(output, inputs);
-    unsigned long long errorBytes = 0;
-    auto ticked = [&tick, &errorBytes](unsigned long long bytes)
+    auto ticked = [&tick, &sink]
     {
-        errorBytes = bytes;
-        return tick && tick(bytes);
+        if (tick)
+            tick(sink.ErrorText().Dots());
     };
     // "--" keeps a catalog whose name starts with "-" from being read as an option.
-    ToolRun run =
-        RunTool("msgmerge", {"--no-fuzzy-matching", "--", oldPath, newPath}, sink, ticked);
-    if (run.outcome == ToolRun::Stopped)
+    const ToolEnd end =
+        RunTool("msgmerge", {"--no-fuzzy-matching", "--", oldPath, newPath}, sink, ticked, stop);
+    if (end.how == ToolEnd::Stopped)
         return Cancelled();
-    if (run.outcome != ToolRun::Exited || run.code != 0)
-        return Failure(WhyToolFailed(run, outPath, {oldPath, newPath}));
+    if (end.how != ToolEnd::Exited || end.code != 0)
+        return Failure(WhyToolFailed(end, sink.ErrorText(), outPath, {oldPath, newPath}));
     if (!sink.Finish(why))
         return Failure(OutputError(outPath, why));
     // A msgmerge ended from outside with status 0 (a task manager may end it
@@ -259,11 +296,15 @@ MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const 
     if (merged.report.lists[MergeReport::Lost].count)
         return {MergeResult::Failed, merged.report.LostReason(), counts, merged.report};
 
-    // A stop asked for too late for the runner to see is heeded here, before
-    // the output changes. Writing into a FIFO or a device waits for its
-    // reader; the merge can still be stopped then.
-    bool stopped = ticked(errorBytes);
-    if (stopped || !output.Commit(why, [&] { return stopped = ticked(errorBytes); }))
-        return stopped ? Cancelled() : Failure(OutputError(outPath, why));
+    // The last look before the output changes: a stop asked for after
+    // msgmerge's end is heeded here. Writing into a FIFO or a device waits
+    // for its reader; the merge can still be stopped then.
+    auto stopAsked = [&]
+    {
+        ticked();
+        return stop.Asked();
+    };
+    if (stopAsked() || !output.Commit(why, stopAsked))
+        return stop.Asked() ? Cancelled() : Failure(OutputError(outPath, why));
     return merged;
 }

@@ -3,9 +3,15 @@
 
 #include "CatalogCounter.h"
 #include "MergeReport.h"
-#include "ToolRunner.h"
+#include "StopRequest.h"
 
 #include <wx/string.h>
+
+#include <functional>
+
+// How far msgmerge got: 'dots', one for every ten messages of the new
+// catalog it has merged.
+using MergeTick = std::function<void(unsigned long long dots)>;
 
 struct MergeResult
 {
@@ -27,10 +33,9 @@ struct MergeResult
 // when msgmerge succeeded and all of it is written; on any failure the output
 // file and the inputs are left exactly as they were. Nor does it when a
 // translation of the old catalog would be missing from the merged one.
-// 'tick' (may be empty)
-// hears how far msgmerge got, from its progress dots, and says when to stop;
-// a stop changes nothing.
+// 'tick' (may be empty) hears how far msgmerge got, every 100 ms; 'stop',
+// read after each tick, ends the merge, changing nothing.
 MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxString& outPath,
-                        const ToolTick& tick);
+                        const MergeTick& tick, const StopRequest& stop);
 
 #endif

@@ -150,8 +150,8 @@ SettingsStore::SettingsStore(const wxString& path)
         return;
     // Not worth a box: it is some other file, which the paths replace at the
     // end.
-    // TRANSLATORS: the file's path, then its size ("200 MB").
     const wxString text =
+        // TRANSLATORS: the file's path, then its size ("200 MB").
         wxString::Format(_("Quillmere: the settings file \"%s\" is not read: at "
                            "%s it cannot be one that Quillmere wrote. The "
                            "default paths are shown, and saved in its place."),

@@ -7,24 +7,19 @@
 // request to stop, for as long as the object lives, instead of an end at
 // whatever instruction they arrive, mid-write perhaps. 'onSignal' then runs
 // on the GUI thread from whichever event loop is running (the dialog's, a
-// box's, a chooser's, a merge's wait), and Arrived() is true from the moment
-// one arrives. A signal ignored from the start (nohup) stays ignored.
+// box's, a chooser's, a merge's tick). A signal ignored from the start
+// (nohup) stays ignored.
 // Windows sends a GUI program none of them.
 class StopSignals
 {
 public:
 #ifdef __WINDOWS__
     explicit StopSignals(const std::function<void()>&) {}
-    static bool Arrived()
-    {
-        return false;
-    }
 #else
     explicit StopSignals(const std::function<void()>& onSignal);
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
-    static bool Arrived();
 #endif
 };
 

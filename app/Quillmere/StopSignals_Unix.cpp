@@ -13,14 +13,12 @@ namespace
 {
 const int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
-volatile sig_atomic_t g_arrived = 0;
 int g_wakeFd = -1; // the write end of a pipe that the event loop watches
 
-// All a signal handler may safely do: note it, and wake the event loop.
+// All a signal handler may safely do: wake the event loop.
 void Note(int)
 {
     const int savedErrno = errno;
-    g_arrived = 1;
     (void)!write(g_wakeFd, "", 1);
     errno = savedErrno;
 }
@@ -83,9 +81,4 @@ StopSignals::~StopSignals()
         close(g_wakeFd);
         g_readFd = g_wakeFd = -1;
     }
-}
-
-bool StopSignals::Arrived()
-{
-    return g_arrived != 0;
 }

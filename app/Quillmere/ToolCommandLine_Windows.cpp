@@ -3,12 +3,10 @@
 
 #include "ToolCommandLine_Windows.h"
 #include "Folders.h"
-#include "ToolRunner.h"
 
 #include <wx/arrstr.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/intl.h>
 #include <wx/utils.h>
 
 #include <memory>
@@ -123,13 +121,12 @@ wxString InAnsiCodePage(const wxString& arg)
 } // namespace
 
 bool ToolCommandLine(const wxString& program, const std::vector<wxString>& args, wxString& tool,
-                     std::wstring& commandLine, ToolRun& run)
+                     std::wstring& commandLine, ToolEnd& notStarted)
 {
     tool = FindTool(program);
     if (tool.empty())
     {
-        run.code = ERROR_FILE_NOT_FOUND;
-        run.notFound = true;
+        notStarted.how = ToolEnd::NotFound;
         return false;
     }
     const bool utf8 = ReadsUtf8(tool);
@@ -141,13 +138,9 @@ bool ToolCommandLine(const wxString& program, const std::vector<wxString>& args,
         const wxString passed = utf8 ? arg : InAnsiCodePage(arg);
         if (passed.empty() && !arg.empty())
         {
-            // TRANSLATORS: follows "msgmerge could not be started: "; %s is a
-            // path, then the program's.
-            run.abnormal = wxString::Format(
-                _("it cannot read the path \"%s\": it reads its arguments in the system's "
-                  "code page, which lacks some of the path's letters. Use the msgmerge.exe that "
-                  "comes with Quillmere (\"%s\" is another)"),
-                arg, tool);
+            notStarted.how = ToolEnd::ArgumentUnfit;
+            notStarted.program = tool;
+            notStarted.argument = arg;
             return false;
         }
         commandLine += L" " + Quote(passed.ToStdWstring());

@@ -8,12 +8,13 @@
 // program dies, the tool ends too. Nothing here waits longer than it is told
 // to.
 
+#include "ToolEnd.h"
+
 #include <wx/string.h>
 
 #include <memory>
+#include <string>
 #include <vector>
-
-struct ToolRun;
 
 class ToolProcess
 {
@@ -24,8 +25,8 @@ public:
     ToolProcess& operator=(const ToolProcess&) = delete;
 
     // Starts 'program', found where the platform's shell would find it,
-    // with 'args'. False: not started, and 'run' says why.
-    bool Start(const wxString& program, const std::vector<wxString>& args, ToolRun& run);
+    // with 'args'. False: not started, and 'notStarted' says why.
+    bool Start(const wxString& program, const std::vector<wxString>& args, ToolEnd& notStarted);
 
     // What one look at its standard output found.
     struct Output
@@ -50,12 +51,12 @@ public:
     // Ends it at once.
     void Kill();
 
-    // After it has ended: how (exited with a status, or otherwise), and its
-    // standard error.
-    void Finish(ToolRun& run);
+    // After it has ended: how (exited with a status, or otherwise).
+    ToolEnd Finish();
 
-    // How much it has written to its standard error so far.
-    unsigned long long ErrorBytes() const;
+    // What it has written to its standard error since the last call, added
+    // to 'into'.
+    void TakeErrors(std::string& into);
 
 private:
     struct Handles;

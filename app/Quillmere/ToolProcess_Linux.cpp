@@ -7,9 +7,6 @@
 
 #include "SystemError.h"
 #include "ToolProcess.h"
-#include "ToolRunner.h"
-
-#include <wx/intl.h>
 
 #include <cerrno>
 #include <csignal>
@@ -49,34 +46,24 @@ std::vector<std::string> FindOnPath(const std::string& name)
     return found;
 }
 
-// Why a program that exists could not be started, in the user's terms: a
-// script whose interpreter is missing fails as if the script itself were.
-wxString StartError(const std::string& program, int code)
+// A script's interpreter that is not there (so that a script fails as if it
+// were missing itself): its path from the script's first line, else empty.
+std::string MissingInterpreter(const std::string& program, int error)
 {
-    wxString why = SystemErrorText(code);
-    if (code == ENOENT)
+    if (error != ENOENT)
+        return std::string();
+    char head[256] = {};
+    if (FILE* file = std::fopen(program.c_str(), "rb"))
     {
-        char head[256] = {};
-        if (FILE* file = std::fopen(program.c_str(), "rb"))
-        {
-            (void)!std::fread(head, 1, sizeof head - 1, file);
-            std::fclose(file);
-        }
-        const std::string line(head, std::strcspn(head, "\n"));
-        if (line.compare(0, 2, "#!") == 0)
-        {
-            const size_t from = line.find_first_not_of(" \t", 2);
-            const std::string interpreter =
-                from == std::string::npos
-                    ? ""
-                    : line.substr(from, line.find_first_of(" \t", from) - from);
-            // TRANSLATORS: %s is a program's path; follows "msgmerge could
-            // not be started: <path>:".
-            why = wxString::Format(_("its interpreter \"%s\" was not found"),
-                                   wxString(interpreter.c_str(), wxConvFile));
-        }
+        (void)!std::fread(head, 1, sizeof head - 1, file);
+        std::fclose(file);
     }
-    return wxString::Format("\"%s\": %s", wxString(program.c_str(), wxConvFile), why);
+    const std::string line(head, std::strcspn(head, "\n"));
+    if (line.compare(0, 2, "#!") != 0)
+        return std::string();
+    const size_t from = line.find_first_not_of(" \t", 2);
+    return from == std::string::npos ? ""
+                                     : line.substr(from, line.find_first_of(" \t", from) - from);
 }
 
 // Both ends are closed when it goes out of scope.
@@ -205,8 +192,7 @@ struct ToolProcess::Handles
     // the tool until it ends. Its errors are read as they come, not kept in
     // a file: the merge needs no room in /tmp.
     Pipe output, errors, alive;
-    ToolErrors errorText;
-    unsigned long long errorBytes = 0;
+    std::string errorText; // what it wrote to its standard error, not taken yet
     std::vector<char> buffer = std::vector<char>(64 * 1024);
 
     // Takes in what the tool has written to its standard error, without
@@ -219,10 +205,7 @@ struct ToolProcess::Handles
                 (n < 0 && errno == EINTR)))
         {
             if (n > 0)
-            {
-                errorText.Feed(buffer.data(), size_t(n));
-                errorBytes += n;
-            }
+                errorText.append(buffer.data(), size_t(n));
         }
         if (errors.ReadEnd() >= 0 && n == 0)
             errors.CloseReadEnd(); // its end
@@ -253,7 +236,8 @@ ToolProcess::~ToolProcess()
     }
 }
 
-bool ToolProcess::Start(const wxString& program, const std::vector<wxString>& args, ToolRun& run)
+bool ToolProcess::Start(const wxString& program, const std::vector<wxString>& args,
+                        ToolEnd& notStarted)
 {
     std::vector<std::string> argv = {std::string(program.fn_str())};
     for (const wxString& arg : args)
@@ -261,8 +245,7 @@ bool ToolProcess::Start(const wxString& program, const std::vector<wxString>& ar
     const std::vector<std::string> candidates = FindOnPath(argv[0]);
     if (candidates.empty())
     {
-        run.code = ENOENT;
-        run.notFound = true;
+        notStarted.how = ToolEnd::NotFound;
         return false;
     }
 
@@ -271,14 +254,14 @@ bool ToolProcess::Start(const wxString& program, const std::vector<wxString>& ar
     const int inFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (inFd < 0 || !m->output.Open() || !m->errors.Open() || !m->alive.Open() || !report.Open())
     {
-        run.code = errno;
+        notStarted.code = errno;
         if (inFd >= 0)
             close(inFd);
         return false;
     }
     m->pid = Fork(candidates, argv, inFd, m->output.WriteEnd(), m->errors.WriteEnd(),
                   m->alive.WriteEnd(), report.WriteEnd());
-    run.code = errno;
+    notStarted.code = errno;
     close(inFd);
     m->output.CloseWriteEnd();
     m->errors.CloseWriteEnd();
@@ -292,12 +275,16 @@ bool ToolProcess::Start(const wxString& program, const std::vector<wxString>& ar
     {
         waitpid(m->pid, nullptr, 0);
         m->pid = -1;
-        run.code = failure.error;
+        notStarted.code = failure.error;
         if (failure.candidate >= 0)
-            run.abnormal = StartError(candidates[failure.candidate], failure.error);
+        {
+            const std::string& file = candidates[failure.candidate];
+            notStarted.program = wxString(file.c_str(), wxConvFile);
+            notStarted.interpreter =
+                wxString(MissingInterpreter(file, failure.error).c_str(), wxConvFile);
+        }
         return false;
     }
-    run.code = 0;
     fcntl(m->output.ReadEnd(), F_SETFL, O_NONBLOCK);
     fcntl(m->errors.ReadEnd(), F_SETFL, O_NONBLOCK);
     return true;
@@ -336,32 +323,32 @@ void ToolProcess::Kill()
     kill(m->pid, SIGKILL);
 }
 
-void ToolProcess::Finish(ToolRun& run)
+ToolEnd ToolProcess::Finish()
 {
     int status = 0;
     while (waitpid(m->pid, &status, 0) < 0 && errno == EINTR)
         ;
     m->pid = -1;
-    if (WIFSIGNALED(status))
-    {
-        run.outcome = ToolRun::Abnormal;
-        // TRANSLATORS: follows "msgmerge was"; the signal's number and name.
-        run.abnormal = wxString::Format(_("stopped by signal %d (%s)"), WTERMSIG(status),
-                                        strsignal(WTERMSIG(status)));
-    }
-    else
-    {
-        run.outcome = ToolRun::Exited;
-        run.code = WEXITSTATUS(status);
-    }
-
     // What it wrote last; a process it left behind may hold the pipe open,
     // and is not waited for.
     m->ReadErrors();
-    run.errors = std::move(m->errorText);
+    ToolEnd end;
+    if (WIFSIGNALED(status))
+    {
+        end.how = ToolEnd::Signalled;
+        end.code = WTERMSIG(status);
+        end.signalName = strsignal(WTERMSIG(status));
+    }
+    else
+    {
+        end.how = ToolEnd::Exited;
+        end.code = WEXITSTATUS(status);
+    }
+    return end;
 }
 
-unsigned long long ToolProcess::ErrorBytes() const
+void ToolProcess::TakeErrors(std::string& into)
 {
-    return m->errorBytes;
+    into += m->errorText;
+    m->errorText.clear();
 }

@@ -1,5 +1,5 @@
-// A tool's process on Windows: CreateProcessW, its standard output through a
-// scratch file that this program reads as it grows.
+// A tool's process on Windows: CreateProcessW, its standard output and error
+// through scratch files that this program reads as they grow.
 //
 // Not wxExecute(): it goes through a hidden window and streams polled when
 // the program is idle, and a tool it starts runs on when this program dies
@@ -8,9 +8,6 @@
 #include "SystemError.h"
 #include "ToolCommandLine_Windows.h"
 #include "ToolProcess.h"
-#include "ToolRunner.h"
-
-#include <wx/intl.h>
 
 #include <string>
 #include <vector>
@@ -33,14 +30,14 @@ HANDLE CreateScratchFile(std::wstring& path)
         &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
 }
 
-// The tool's standard output: a scratch file that this program reads as it
-// grows (it takes the output's size in the temporary folder meanwhile). Not a
-// pipe: Wine carries every write into a pipe through its server and wakes
-// the reader for each; msgmerge.exe, writing a few kilobytes at a time in the
-// C runtime's text mode, took half as long again as when it writes a file.
-// 'client' is the tool's end; 'reader', this program's own handle, keeps a
-// read position apart from the tool's.
-bool OpenOutputFile(HANDLE& reader, HANDLE& client)
+// The tool's standard output or error: a scratch file that this program
+// reads as it grows (the output takes its size in the temporary folder
+// meanwhile). Not a pipe: Wine carries every write into a pipe through its
+// server and wakes the reader for each; msgmerge.exe, writing a few
+// kilobytes at a time in the C runtime's text mode, took half as long again
+// as when it writes a file. 'client' is the tool's end; 'reader', this
+// program's own handle, keeps a read position apart from the tool's.
+bool OpenScratchFile(HANDLE& reader, HANDLE& client)
 {
     std::wstring path;
     client = CreateScratchFile(path);
@@ -86,8 +83,8 @@ HANDLE KillOnCloseJob(bool& joined)
 struct ToolProcess::Handles
 {
     HANDLE process = INVALID_HANDLE_VALUE;
-    HANDLE errors = INVALID_HANDLE_VALUE;
-    HANDLE output = INVALID_HANDLE_VALUE; // our reader of its standard output
+    HANDLE errors = INVALID_HANDLE_VALUE; // our readers of its standard error
+    HANDLE output = INVALID_HANDLE_VALUE; // and output
     std::vector<char> buffer = std::vector<char>(256 * 1024);
 
     ~Handles()
@@ -108,25 +105,24 @@ ToolProcess::~ToolProcess()
     }
 }
 
-bool ToolProcess::Start(const wxString& program, const std::vector<wxString>& args, ToolRun& run)
+bool ToolProcess::Start(const wxString& program, const std::vector<wxString>& args,
+                        ToolEnd& notStarted)
 {
     wxString tool;
     std::wstring commandLine;
-    if (!ToolCommandLine(program, args, tool, commandLine, run))
+    if (!ToolCommandLine(program, args, tool, commandLine, notStarted))
         return false;
 
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                OPEN_EXISTING, 0, nullptr);
-    HANDLE client = INVALID_HANDLE_VALUE;
-    std::wstring errorsPath;
-    m->errors = CreateScratchFile(errorsPath);
-    if (m->errors == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE ||
-        !OpenOutputFile(m->output, client))
+    HANDLE client = INVALID_HANDLE_VALUE, errorClient = INVALID_HANDLE_VALUE;
+    if (input == INVALID_HANDLE_VALUE || !OpenScratchFile(m->errors, errorClient) ||
+        !OpenScratchFile(m->output, client))
     {
-        run.code = int(GetLastError());
-        Close(input);
-        Close(client);
+        notStarted.code = GetLastError();
+        for (HANDLE* h : {&input, &client, &errorClient})
+            Close(*h);
         return false;
     }
 
@@ -135,7 +131,7 @@ bool ToolProcess::Start(const wxString& program, const std::vector<wxString>& ar
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input;
     startup.hStdOutput = client;
-    startup.hStdError = m->errors;
+    startup.hStdError = errorClient;
     PROCESS_INFORMATION process = {};
     // Suspended until it is surely in the job, so that it cannot outlive us.
     bool inJobAlready = false;
@@ -144,12 +140,15 @@ bool ToolProcess::Start(const wxString& program, const std::vector<wxString>& ar
         CreateProcessW(tool.wc_str(), &commandLine[0], nullptr, nullptr, TRUE,
                        CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
     const DWORD startError = GetLastError();
-    Close(input);
-    Close(client);
+    for (HANDLE* h : {&input, &client, &errorClient})
+        Close(*h);
     if (!started)
     {
-        run.code = int(startError);
-        run.notFound = startError == ERROR_FILE_NOT_FOUND || startError == ERROR_PATH_NOT_FOUND;
+        const bool notFound =
+            startError == ERROR_FILE_NOT_FOUND || startError == ERROR_PATH_NOT_FOUND;
+        notStarted.how = notFound ? ToolEnd::NotFound : ToolEnd::NotStarted;
+        notStarted.code = startError;
+        notStarted.program = tool;
         return false;
     }
     if (job && !inJobAlready)
@@ -197,36 +196,23 @@ void ToolProcess::Kill()
     TerminateProcess(m->process, 1);
 }
 
-void ToolProcess::Finish(ToolRun& run)
+ToolEnd ToolProcess::Finish()
 {
     WaitForSingleObject(m->process, INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(m->process, &status);
     Close(m->process);
+    ToolEnd end;
     // Status values from 0xC0000000 up are exceptions, not exit codes.
-    if (status >= 0xC0000000)
-    {
-        run.outcome = ToolRun::Abnormal;
-        // TRANSLATORS: follows "msgmerge was"; a Windows exception code.
-        run.abnormal = wxString::Format(_("stopped by exception 0x%08lX"), status);
-    }
-    else
-    {
-        run.outcome = ToolRun::Exited;
-        run.code = int(status);
-    }
-
-    DWORD read = 0;
-    SetFilePointer(m->errors, 0, nullptr, FILE_BEGIN);
-    while (ReadFile(m->errors, m->buffer.data(), DWORD(m->buffer.size()), &read, nullptr) &&
-           read > 0)
-        run.errors.Feed(m->buffer.data(), read);
+    end.how = status >= 0xC0000000 ? ToolEnd::Crashed : ToolEnd::Exited;
+    end.code = status;
+    return end;
 }
 
-unsigned long long ToolProcess::ErrorBytes() const
+void ToolProcess::TakeErrors(std::string& into)
 {
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(m->errors, &size))
-        return 0;
-    return static_cast<unsigned long long>(size.QuadPart);
+    DWORD read = 0;
+    while (ReadFile(m->errors, m->buffer.data(), DWORD(m->buffer.size()), &read, nullptr) &&
+           read > 0)
+        into.append(m->buffer.data(), read);
 }

@@ -1,0 +1,74 @@
+// What msgmerge says on its standard error: progress, then perhaps why it
+// failed.
+
+#include "MsgmergeErrors.h"
+
+#include <wx/intl.h>
+#include <wx/strconv.h>
+
+namespace
+{
+const size_t kFirstLines = 12;
+const size_t kMaxLineBytes = 1000;
+
+// msgmerge writes in the charset of the locale it inherits from us, which is
+// UTF-8 in most sessions and may be a legacy one (ISO-8859-1, say); text in
+// a legacy charset is seldom valid UTF-8, so UTF-8 is tried first. A line
+// that decodes neither way keeps its odd bytes as octal escapes rather than
+// disappear.
+wxString Decoded(const std::string& line)
+{
+    wxString text = wxString::FromUTF8(line);
+    if (text.empty())
+        text = wxString(line.c_str(), wxCSConv(wxFONTENCODING_SYSTEM));
+    if (text.empty())
+        text = wxString(line.c_str(), wxMBConvUTF8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_OCTAL));
+    return text;
+}
+} // namespace
+
+void MsgmergeErrors::Feed(const char* data, size_t size)
+{
+    for (const char* end = data + size; data < end; ++data)
+    {
+        if (*data == '\n' || *data == '\r')
+            EndLine();
+        else if (m_line.size() < kMaxLineBytes)
+            m_line += *data;
+        m_dots += *data == '.';
+    }
+}
+
+void MsgmergeErrors::EndLine()
+{
+    // Progress is a run of dots, ended by " done." when the merge gets there.
+    const size_t text = m_line.find_first_not_of(". \t");
+    std::string line = text == std::string::npos ? std::string() : m_line.substr(text);
+    m_line.clear();
+    line.erase(line.find_last_not_of(" \t") + 1);
+    if (line.empty() || line == "done.")
+        return;
+    if (m_first.size() < kFirstLines)
+        m_first.push_back(std::move(line));
+    else
+    {
+        m_more += !m_last.empty();
+        m_last = std::move(line);
+    }
+}
+
+wxString MsgmergeErrors::ForUser()
+{
+    EndLine();
+    wxString shown;
+    for (const std::string& line : m_first)
+        shown << Decoded(line) << '\n';
+    if (m_more)
+        // TRANSLATORS: how many of msgmerge's lines are not shown. (The
+        // English words are the same for one line.)
+        shown << wxString::Format(wxPLURAL("(%zu more lines)", "(%zu more lines)", m_more), m_more)
+              << "\n";
+    if (!m_last.empty())
+        shown << Decoded(m_last);
+    return shown.Trim();
+}

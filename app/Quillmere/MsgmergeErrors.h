@@ -1,0 +1,32 @@
+#ifndef MSGMERGE_ERRORS_H
+#define MSGMERGE_ERRORS_H
+
+#include <wx/string.h>
+
+#include <string>
+#include <vector>
+
+// msgmerge's standard error, read as it comes: its progress dots counted,
+// and its messages kept as the user should read them, however many there
+// are: the first lines, how many more there were, and the last line, which
+// usually sums up. Its memory stays bounded.
+class MsgmergeErrors
+{
+public:
+    void Feed(const char* data, size_t size);
+    // How many progress dots it has printed, one for every ten messages of
+    // the new catalog.
+    unsigned long long Dots() const { return m_dots; }
+    wxString ForUser();
+
+private:
+    void EndLine();
+
+    unsigned long long m_dots = 0;
+    std::string m_line;               // the line being read, cut when very long
+    std::vector<std::string> m_first; // the first lines, shown
+    std::string m_last;               // the latest line after them
+    size_t m_more = 0;                // lines between the first and the latest
+};
+
+#endif
