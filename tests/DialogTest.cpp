@@ -2,7 +2,7 @@
 // layout and the ways the modal loop ends.
 
 #include "Dlg_Quillmere.h"
-#include "TestSupport.h"
+#include "WindowSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

@@ -1,7 +1,7 @@
 // The three "..." buttons and the file dialogs they open.
 
 #include "Dlg_Quillmere.h"
-#include "TestSupport.h"
+#include "WindowSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

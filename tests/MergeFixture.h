@@ -7,7 +7,7 @@
 #include "Dlg_Quillmere.h"
 #include "MergeProgress.h"
 #include "MergeInputs.h"
-#include "TestSupport.h"
+#include "WindowSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

@@ -3,6 +3,7 @@
 // MergeTest_Windows.cpp.
 
 #include "MergeFixture.h"
+#include "WindowSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

@@ -2,6 +2,7 @@
 // and the search path bring.
 
 #include "MergeFixture.h"
+#include "WindowSupport.h"
 
 #include <wx/stopwatch.h>
 

@@ -3,6 +3,7 @@
 // output as they were, nothing left behind.
 
 #include "MergeFixture.h"
+#include "WindowSupport.h"
 
 #include <wx/stopwatch.h>
 #include <wx/timer.h>

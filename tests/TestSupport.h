@@ -3,7 +3,6 @@
 
 #include "Catalogs.h"
 
-#include <wx/modalhook.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -30,10 +29,6 @@ inline wxString U(const std::string& utf8)
 {
     return wxString::FromUTF8(utf8);
 }
-
-class wxButton;
-class wxDialog;
-class wxWindow;
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it at the end of the test.
@@ -93,36 +88,6 @@ private:
 };
 #endif
 
-// Lets the display and the toolkit catch up with what a test just did.
-void Settle();
-
-// What the window system does when the user clicks a button or the close box.
-void PressButton(wxButton* button);
-void PressCloseBox(wxDialog* dialog);
-
-// Records every message box instead of showing it, and answers OK.
-class BoxRecorder : public wxModalDialogHook
-{
-public:
-    struct Box
-    {
-        wxString message, caption;
-        long style;
-        wxString details; // folded under the box's text
-    };
-
-    BoxRecorder() { Register(); }
-    ~BoxRecorder() override { Unregister(); }
-
-    std::vector<Box> boxes;
-    std::function<void()> onShow; // runs while the box would be on screen
-
-protected:
-    int Enter(wxDialog* dialog) override;
-    void Exit(wxDialog*) override {}
-};
-
-// What "msgmerge --no-fuzzy-matching OLD NEW > OUT" writes for these files.
 // An assert dialog would hang a headless run: this, as the assert handler,
 // fails the current test instead.
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -133,6 +98,7 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 std::string CommandOutput(const std::string& command);
 #endif
 
+// What "msgmerge --no-fuzzy-matching OLD NEW > OUT" writes for these files.
 std::string ReferenceMerge(const std::string& oldPath, const std::string& newPath);
 
 #endif

@@ -3,7 +3,7 @@
 
 #include "CatalogCounter.h"
 #include "Dlg_Quillmere.h"
-#include "TestSupport.h"
+#include "WindowSupport.h"
 #include "Translations.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,43 @@
+#ifndef WINDOW_SUPPORT_H
+#define WINDOW_SUPPORT_H
+
+// What the tests of windows share: letting the display catch up, pressing as
+// the user presses, and the boxes the program shows.
+
+#include "TestSupport.h"
+
+#include <wx/modalhook.h>
+
+class wxButton;
+class wxDialog;
+
+// Lets the display and the toolkit catch up with what a test just did.
+void Settle();
+
+// What the window system does when the user clicks a button or the close box.
+void PressButton(wxButton* button);
+void PressCloseBox(wxDialog* dialog);
+
+// Records every message box instead of showing it, and answers OK.
+class BoxRecorder : public wxModalDialogHook
+{
+public:
+    struct Box
+    {
+        wxString message, caption;
+        long style;
+        wxString details; // folded under the box's text
+    };
+
+    BoxRecorder() { Register(); }
+    ~BoxRecorder() override { Unregister(); }
+
+    std::vector<Box> boxes;
+    std::function<void()> onShow; // runs while the box would be on screen
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+};
+
+#endif
