@@ -53,9 +53,14 @@ TEST(MergeCore, TheTickHearsTheProgressDotsAndAStopAskedThereStopsTheMerge)
     EXPECT_EQ(heard, 5u);
     EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
     EXPECT_EQ(dir.Names(), before);
+#ifndef __WINDOWS__
     const pid_t pid = std::stoi(ReadFile(dir / "bin/msgmerge.pid"));
     EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "the tool is still there";
+#endif
 }
+
+// Shell scripts in msgmerge's place, on Linux.
+#ifndef __WINDOWS__
 
 // A stop that comes after the tool has ended, when only the output is left
 // to write, still leaves the output as it was.
@@ -115,6 +120,8 @@ TEST(MergeCore, ACatalogCutShortDoesNotReplaceTheOutput)
         EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
     }
 }
+
+#endif
 
 TEST(MsgmergeErrors, ProgressDotsAreDroppedAndLongListsCutKeepingTheLastLine)
 {

@@ -111,6 +111,10 @@ TEST(Report, ComparesTranslationsAsTextAcrossCharsetsAndEscapes)
     }
 }
 
+// Shell scripts in msgmerge's place, and gettext's own tools as the oracle,
+// on Linux.
+#ifndef __WINDOWS__
+
 // A catalog whose texts do not convert from its charset (here an EUC-JP lead
 // byte without its second byte; on Windows, any GB18030 catalog) cannot be
 // compared as text with the other: the merge goes ahead without the proof,
@@ -285,3 +289,4 @@ TEST(Report, AgreesWithGettextsOwnToolsOnRealCatalogs)
     EXPECT_GT(catalogs, 10u);
     EXPECT_GT(gone, 0u);
 }
+#endif
