@@ -1121,7 +1121,7 @@ def windows_installer(setup, wine, root):
     shortcut = os.path.join(drive_c, "ProgramData", "Microsoft", "Windows", "Start Menu",
                             "Programs", "Quillmere.lnk")
     files = ["COPYING.txt", "NOTICE.txt", "Quillmere.exe", "README.txt", "THIRD-PARTY.txt",
-             "Uninstall.exe", "build-msgmerge.sh", "locale", "msgmerge.exe"]
+             "Uninstall.exe", "build-msgmerge.zip", "locale", "msgmerge.exe"]
     catalogs = {lang: ["quillmere.mo", "wxstd-3.2.mo"] for lang in ("de", "fr")}
 
     check(wine_run(setup, "/S").returncode == 0, "the silent install failed")
