@@ -81,18 +81,24 @@ cache_folder() {
 # Builds into the cache folder DIR once: unless a build there completed, runs
 # the command (a function of the caller's) in the fresh scratch folder SCRATCH,
 # removed afterwards, then marks DIR complete and says how long it took. A
-# build cut short starts afresh the next time.
+# build cut short starts afresh the next time; a second run of the same build
+# (another checkout's tests) waits for the first and takes its result.
 build_once() { # DIR SCRATCH MESSAGE COMMAND...
-    local dir=$1 scratch=$2 start=$SECONDS
-    [[ -f $dir/.complete ]] && return 0
-    rm -rf "$scratch" "$dir"
-    mkdir -p "$scratch" "$dir"
-    echo "$3" >&2
+    local dir=$1 scratch=$2 message=$3 start=$SECONDS
     shift 3
-    (cd "$scratch" && "$@")
-    rm -rf "$scratch"
-    touch "$dir/.complete"
-    echo "Built in $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s" >&2
+    [[ -f $dir/.complete ]] && return 0
+    mkdir -p "$(dirname "$dir")"
+    (
+        flock 9
+        [[ -f $dir/.complete ]] && exit 0
+        rm -rf "$scratch" "$dir"
+        mkdir -p "$scratch" "$dir"
+        echo "$message" >&2
+        (cd "$scratch" && "$@")
+        rm -rf "$scratch"
+        touch "$dir/.complete"
+        echo "Built in $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s" >&2
+    ) 9>"$dir.lock"
 }
 
 # Real catalogs, as translators have them: coreutils' po/ from Debian's
