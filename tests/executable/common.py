@@ -42,13 +42,20 @@ def wait_for(probe, message, timeout=30.0):
     return result
 
 
-def press_until(key, done, message, every=2.0, timeout=20.0):
+def press_until(key, done, message, every=2.0, timeout=20.0, window=None):
     """Presses 'key' until 'done' says it took effect. A key that comes before
     the toolkit takes keys is lost, and pressed again; one that takes effect
-    is given 'every' seconds to show it before that."""
+    is given 'every' seconds to show it before that. With a 'window', each
+    press goes to it: Wine may hand the focus back to another of its windows
+    (the dialog, as the progress window closes) after it went to the box. A
+    window that has closed since takes no press, and 'done' says so."""
     deadline = time.monotonic() + timeout
     while True:
-        subprocess.run(["xdotool", "key", key], check=True)
+        if window is None:
+            subprocess.run(["xdotool", "key", key], check=True)
+        else:
+            subprocess.run(["xdotool", "windowfocus", str(window.id), "key", key],
+                           stderr=subprocess.DEVNULL)
         result = poll_for(done, every)
         if result:
             return result

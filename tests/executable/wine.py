@@ -34,9 +34,8 @@ def merge_on_windows(program, env, settings, data, reference):
     subprocess.run(["xdotool", "key", "Tab", "Tab", "Tab", "space"], check=True)
     _, box = wait_for_window(disp, lambda name: name == "Message", timeout=60)
     check(box is not None, "no box after the merge")
-    subprocess.run(["xdotool", "windowfocus", "--sync", str(box.id), "key", "Return"], check=True)
-    wait_for(lambda: not any(name == "Message" for name, _ in visible_windows(disp)),
-             "the box stays")
+    press_until("Return", lambda: not any(name == "Message" for name, _ in visible_windows(disp)),
+                "the box stays", every=5.0, timeout=60.0, window=box)
     close_box(disp, win)
     check(proc.wait(timeout=30) == 255, "exit status")
     with open(os.path.join(data, "out.po"), "rb") as f:
@@ -132,9 +131,9 @@ def open_merged_on_windows(install):
             check(box is not None, f"{case}: no box after the merge")
             # A key that reaches a box before it takes keys is lost: pressed
             # until the box is gone, as a user would, with time to close.
-            subprocess.run(["xdotool", "windowfocus", "--sync", str(box.id)], check=True)
             press_until(key, lambda: all(w.id != box.id for _, w in visible_windows(disp)),
-                        f"{case}: {key} did not close the box", every=5.0, timeout=60.0)
+                        f"{case}: {key} did not close the box", every=5.0, timeout=60.0,
+                        window=box)
             if case == "Open":
                 # cmd makes the file before echo writes into it.
                 opened = wait_for(lambda: whole_lines(record), f"{case}: nothing was opened",
@@ -147,10 +146,9 @@ def open_merged_on_windows(install):
             else:
                 _, why = wait_for_window(disp, lambda name: name == "Message", timeout=10)
                 check(why is not None, f"{case}: no box saying why")
-                subprocess.run(["xdotool", "windowfocus", "--sync", str(why.id)], check=True)
                 press_until("Return", lambda: all(w.id != why.id for _, w in visible_windows(disp)),
                             f"{case}: Return did not close the box saying why", every=5.0,
-                            timeout=60.0)
+                            timeout=60.0, window=why)
             close_box(disp, win)
             check(proc.wait(timeout=30) == 255, f"{case}: exit status {proc.returncode}")
         finally:
