@@ -72,10 +72,40 @@ ensure_deb_src() { # A SOURCE PACKAGE
     apt_get update -qq
 }
 
+# The folder outside the repository that keeps, between runs, what takes
+# long to make or fetch.
+cache_folder() {
+    echo "${QUILLMERE_CACHE:-$HOME/.cache/quillmere}"
+}
+
+# Builds into the cache folder DIR once: unless a build there completed, runs
+# the command (a function of the caller's) in the fresh scratch folder SCRATCH,
+# removed afterwards, then marks DIR complete and says how long it took. A
+# build cut short starts afresh the next time; a second run of the same build
+# (another checkout's tests) waits for the first and takes its result.
+build_once() { # DIR SCRATCH MESSAGE COMMAND...
+    local dir=$1 scratch=$2 message=$3 start=$SECONDS
+    shift 3
+    [[ -f $dir/.complete ]] && return 0
+    mkdir -p "$(dirname "$dir")"
+    (
+        flock 9
+        [[ -f $dir/.complete ]] && exit 0
+        rm -rf "$scratch" "$dir"
+        mkdir -p "$scratch" "$dir"
+        echo "$message" >&2
+        (cd "$scratch" && "$@")
+        rm -rf "$scratch"
+        touch "$dir/.complete"
+        echo "Built in $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s" >&2
+    ) 9>"$dir.lock"
+}
+
 # Real catalogs, as translators have them: coreutils' po/ from Debian's
 # source package, fetched once into the cache.
 real_catalogs() {
-    local cache=${QUILLMERE_CACHE:-$HOME/.cache/quillmere} version dir work
+    local cache version dir work
+    cache=$(cache_folder)
     ensure_deb_src coreutils
     version=$(apt-get source --print-uris coreutils 2>/dev/null | sed -n "s/.*coreutils_\([^_]*\)\.dsc.*/\1/p")
     dir=$cache/coreutils-po-$version
@@ -127,4 +157,38 @@ runs_wine32() {
 # accessibility bus, the toolkit's settings in memory.
 headless() {
     NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+}
+
+# Makes $WINEPREFIX, a fresh folder, a Wine prefix for the loader given:
+# booted, and set to Windows 10, which Quillmere's users have and which reads
+# the UTF-8 code page from a program's manifest (Wine's own default is Windows
+# 7); then any further registry values, each as KEY NAME DATA.
+boot_wine_prefix() { # LOADER [KEY NAME DATA]...
+    local loader=$1
+    shift
+    "$loader" wineboot -i >/dev/null 2>&1 || return 1
+    set -- 'HKCU\Software\Wine' Version win10 "$@"
+    while (($# >= 3)); do
+        "$loader" reg add "$1" /v "$2" /d "$3" /f >/dev/null 2>&1 || return 1
+        shift 3
+    done
+}
+
+# Runs a Windows program with the loader given in $WINEPREFIX, a fresh Wine
+# prefix booted first (boot_wine_prefix, with the registry values given before
+# "--"), and ends the prefix's Wine server after it; the program's exit status.
+# On a display: headless bash -c 'source script/lib.sh && in_fresh_wine_prefix
+# "$@"' bash LOADER ...
+in_fresh_wine_prefix() { # LOADER [KEY NAME DATA]... -- PROGRAM [ARG]...
+    local loader=$1 settings=() status=0
+    shift
+    while [[ $1 != -- ]]; do
+        settings+=("$1")
+        shift
+    done
+    shift
+    boot_wine_prefix "$loader" "${settings[@]}" || return 1
+    "$loader" "$@" || status=$?
+    wineserver -k
+    return $status
 }
