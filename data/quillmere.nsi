@@ -34,13 +34,12 @@ BrandingText "Quillmere ${VERSION}"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
-; The first is the one for a user whose language is none of these.
+; The first is the one for a user whose language is none of the others,
+; which script/installer-languages writes from po/LINGUAS and the catalogs.
 !insertmacro MUI_LANGUAGE "English"
-!insertmacro MUI_LANGUAGE "German"
-!insertmacro MUI_LANGUAGE "French"
+# TRANSLATORS: the installer's last page, the box that starts the program.
 LangString RunQuillmere ${LANG_ENGLISH} "Run Quillmere"
-LangString RunQuillmere ${LANG_GERMAN} "Quillmere starten"
-LangString RunQuillmere ${LANG_FRENCH} "Lancer Quillmere"
+!include /CHARSET=UTF8 "${LANGUAGES}"
 
 ; Started by Explorer, the desktop's own process, the program runs as the
 ; user who installed it, not with the installer's administrator rights: its

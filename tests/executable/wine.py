@@ -205,13 +205,20 @@ def windows_installer(setup, wine, root):
                             "Programs", "Quillmere.lnk")
     files = ["COPYING.txt", "NOTICE.txt", "Quillmere.exe", "README.txt", "THIRD-PARTY.txt",
              "Uninstall.exe", "build-msgmerge.zip", "locale", "msgmerge.exe"]
-    catalogs = {lang: ["quillmere.mo", "wxstd-3.2.mo"] for lang in ("de", "fr")}
+    # Every language of po/LINGUAS, with the framework's own catalog where
+    # wxMSW has one (German and French at least).
+    linguas = os.path.join(os.path.dirname(__file__), "..", "..", "po", "LINGUAS")
+    with open(linguas) as f:
+        languages = sorted(line.strip() for line in f if line.strip() and line[0] != "#")
 
     check(wine_run(setup, "/S").returncode == 0, "the silent install failed")
     check(sorted(os.listdir(folder)) == files, f"installed: {sorted(os.listdir(folder))}")
     installed_catalogs = {lang: sorted(os.listdir(os.path.join(folder, "locale", lang)))
                           for lang in os.listdir(os.path.join(folder, "locale"))}
-    check(installed_catalogs == catalogs, f"installed catalogs: {installed_catalogs}")
+    check(sorted(installed_catalogs) == languages
+          and all("quillmere.mo" in files for files in installed_catalogs.values())
+          and all("wxstd-3.2.mo" in installed_catalogs[lang] for lang in ("de", "fr")),
+          f"installed catalogs: {installed_catalogs}")
     check(os.path.exists(shortcut), "no Start menu shortcut")
     entry = wine_run("reg", "query", UNINSTALL_KEY).stdout
     for value in ("DisplayName    REG_SZ    Quillmere", "Publisher", "DisplayIcon",
