@@ -4,8 +4,8 @@
 ; folder holding Quillmere.exe), MSGMERGE (the folder holding msgmerge.exe and
 ; its licence files), DOCS (README.txt, THIRD-PARTY.txt), SIZE_KB and
 ; OUTFILE. /S installs silently. The wizard (welcome, folder, progress,
-; finish) and the uninstaller speak English, German or French, after the
-; user's language.
+; finish) and the uninstaller speak English or any language of po/LINGUAS
+; that NSIS speaks, after the user's language.
 
 Unicode true
 Target amd64-unicode

@@ -125,6 +125,22 @@ private:
     std::unique_ptr<ScopedEnv> m_all;
 };
 
+// A sample of the other languages, each found by its locale's name, a
+// region's own catalog (pt_BR, zh_CN) included: the dialog's title.
+TEST_F(Translations, TheDialogsTitleInASampleOfLanguages)
+{
+    for (const auto& [locale, title] :
+         {std::pair("pt_BR.UTF-8", "Mesclar arquivo Po"), std::pair("zh_CN.UTF-8", "合并 Po 文件"),
+          std::pair("ja_JP.UTF-8", "Po ファイルのマージ"), std::pair("ar_EG.UTF-8", "دمج ملف Po"),
+          std::pair("ru_RU.UTF-8", "Объединить файл Po")})
+    {
+        SCOPED_TRACE(locale);
+        UseLocale(locale);
+        CDlg_Quillmere dlg;
+        EXPECT_EQ(dlg.GetTitle(), wxString::FromUTF8(title));
+    }
+}
+
 TEST_F(Translations, EachLocaleReadsInItsLanguage)
 {
     const Language kFrench = {
@@ -139,12 +155,12 @@ TEST_F(Translations, EachLocaleReadsInItsLanguage)
         "1 entrée obsolète conservée.",
     };
     // A language the program has no catalog for: English, as in C.
-    Language spanish = kEnglish;
-    spanish.locale = "es_ES.UTF-8";
-    spanish.summary =
+    Language danish = kEnglish;
+    danish.locale = "da_DK.UTF-8";
+    danish.summary =
         "2.247 messages: 1.412 translated, 835 untranslated, 0 fuzzy. 1 obsolete entry kept.";
 
-    for (const Language& row : {kEnglish, kGerman, kFrench, spanish})
+    for (const Language& row : {kEnglish, kGerman, kFrench, danish})
     {
         SCOPED_TRACE(row.locale);
         UseLocale(row.locale);
@@ -154,8 +170,8 @@ TEST_F(Translations, EachLocaleReadsInItsLanguage)
     // LANGUAGE, read as GNU gettext reads it: its first language with a
     // catalog (English needing none) comes before the locale's.
     for (const auto& [list, title] :
-         {std::pair("es:fr:de", "Fusionner un fichier Po"), std::pair("en_GB:fr", "Merge Po file"),
-          std::pair("es", "Po-Datei zusammenführen")})
+         {std::pair("da:fr:de", "Fusionner un fichier Po"), std::pair("en_GB:fr", "Merge Po file"),
+          std::pair("da", "Po-Datei zusammenführen")})
     {
         const ScopedEnv listed("LANGUAGE", list);
         UseLocale("de_DE.UTF-8");
