@@ -17,6 +17,11 @@ CQuillmereApp::~CQuillmereApp() {}
 // The base OnInit() is deliberately not called: the program takes no
 // command-line options, so arguments are ignored. Returning false means the
 // framework never enters a main loop and the process ends with status -1.
+wxLayoutDirection CQuillmereApp::GetLayoutDirection() const
+{
+    return TextsLayoutDirection();
+}
+
 bool CQuillmereApp::OnInit()
 {
     // Numbers in the user's own format ("2,247" or "2.247").

@@ -9,6 +9,10 @@ class CQuillmereApp : public wxApp
 public:
     virtual ~CQuillmereApp();
     virtual bool OnInit() override;
+    // Asked by the framework as it makes each window: mirrored for a
+    // language written right to left, as the program's texts are (GTK
+    // mirrors by itself; Windows needs telling).
+    wxLayoutDirection GetLayoutDirection() const override;
 };
 
 DECLARE_APP(CQuillmereApp)

@@ -193,10 +193,13 @@ wxString MergeReport::Lines() const
         wxPLURAL("%s message gone", "%s messages gone", lists[Gone].count),
         wxPLURAL("%s message back", "%s messages back", lists[Back].count),
         wxPLURAL("%s message to review", "%s messages to review", lists[ToReview].count)};
+    // TRANSLATORS: between those parts, as in "12 new messages, 3 messages
+    // gone"; a language's own comma.
+    const wxString comma = _(", ");
     wxString changed;
     for (int group = New; group <= ToReview; ++group)
         if (lists[group].count)
-            changed << (changed.empty() ? "" : ", ")
+            changed << (changed.empty() ? "" : comma)
                     << wxString::Format(parts[group], Number(lists[group].count));
     wxString lines = changed.empty() ? _("The old catalog has the same messages.")
                                      // TRANSLATORS: %s lists what changed, as in "12 new

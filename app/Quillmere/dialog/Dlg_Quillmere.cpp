@@ -132,6 +132,9 @@ void CDlg_Quillmere::CreateControls()
         SetAccessibleName(button, row.buttonName);
         button->SetToolTip(row.buttonName);
         SetAccessibleName(field, row.labelText);
+        // A path reads left to right in every language, also in a mirrored
+        // dialog.
+        field->SetLayoutDirection(wxLayout_LeftToRight);
 
         // Wide, but no taller than a field is.
         auto* stretch = new wxBoxSizer(wxHORIZONTAL);

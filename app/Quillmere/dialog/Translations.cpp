@@ -3,6 +3,7 @@
 
 #include <wx/arrstr.h>
 #include <wx/translation.h>
+#include <wx/uilocale.h>
 #include <wx/utils.h>
 
 #include <clocale>
@@ -57,4 +58,15 @@ void UseUserLanguage()
         translations->SetLanguage(listed);
     translations->AddStdCatalog();
     translations->AddCatalog(kDomain, wxLANGUAGE_ENGLISH_US);
+}
+
+wxLayoutDirection TextsLayoutDirection()
+{
+    wxTranslations* translations = wxTranslations::Get();
+    const wxString language =
+        translations ? translations->GetBestTranslation(kDomain, wxLANGUAGE_ENGLISH_US) : "";
+    const wxLanguageInfo* info =
+        language.empty() ? nullptr : wxUILocale::FindLanguageInfo(language);
+    return info && info->LayoutDirection == wxLayout_RightToLeft ? wxLayout_RightToLeft
+                                                                 : wxLayout_Default;
 }
