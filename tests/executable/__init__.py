@@ -1,14 +1,15 @@
 """The scenarios run_executable.py runs, by name, and which apply where."""
 
-from .bus import accessibility, details, open_merged, wayland
+from .bus import accessibility, details, open_merged, right_to_left, wayland
 from .wine import real_catalogs, windows_installer, windows_wizard, windows_zip
 from .x11 import exit_status, keyboard, killed, settings, signals, symlink, unwritable
 
 SCENARIOS = {f.__name__: f for f in (exit_status, settings, symlink, unwritable, killed, real_catalogs,
                                       signals,
-                                      keyboard, accessibility, details, open_merged, wayland)}
+                                      keyboard, accessibility, right_to_left, details, open_merged,
+                                      wayland)}
 # Run under a session bus of their own.
-BUS_SCENARIOS = ("accessibility", "details", "open_merged", "wayland")
+BUS_SCENARIOS = ("accessibility", "right_to_left", "details", "open_merged", "wayland")
 # Symbolic links and permission bits are the POSIX file system's.
 WINDOWS_SCENARIOS = ("exit_status", "settings", "killed", "real_catalogs", "open_merged")
 # What only Windows calls for.

@@ -6,6 +6,7 @@ program under a Wayland compositor."""
 import contextlib
 import os
 import re
+import shutil
 import socket
 import subprocess
 import time
@@ -64,6 +65,52 @@ def accessibility(install):
                   f"the button of {label!r} is {roles[row + 2]}")
         check(("push button", "Merge") in roles and ("push button", "Exit") in roles,
               f"no Merge or Exit button among {roles}")
+    finally:
+        proc.kill()
+        proc.wait()
+
+
+def right_to_left(install):
+    """In Arabic, written right to left, the dialog is mirrored as the desktop
+    mirrors its own: read through the accessibility bus, each row's label is
+    at the right of its field and its "..." button at the left, and Merge is
+    at the right of Exit."""
+    import pyatspi
+    root = os.path.dirname(install.dir)
+    # The program's catalogs beside it, where the build has them beside the
+    # program.
+    shutil.copytree(os.path.join(os.path.dirname(install.source), "locale"),
+                    os.path.join(install.dir, "locale"))
+    locales = os.path.join(root, "locales")
+    os.makedirs(locales)
+    subprocess.run(["localedef", "-i", "ar_EG", "-f", "UTF-8",
+                    os.path.join(locales, "ar_EG.UTF-8")], check=True)
+    desktop = on_own_bus()
+    env = dict(install.env, LOCPATH=locales, LC_ALL="ar_EG.UTF-8")
+    env.pop("NO_AT_BRIDGE", None)
+    proc = subprocess.Popen(install.command(), env=env)
+
+    def left(node):
+        return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).x
+
+    def laid_out():
+        nodes = list(accessible_descendants(accessible_app(desktop)))
+        shown = all(n.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width > 0
+                    for n in nodes if n.getRoleName() in ("label", "text", "push button"))
+        return nodes if shown else None
+
+    try:
+        nodes = wait_for(laid_out, "the dialog was not laid out")
+        fields = [i for i, n in enumerate(nodes) if n.getRoleName() == "text"]
+        check(len(fields) == 3, f"{len(fields)} fields")
+        for i in fields:
+            label, field, button = nodes[i - 1], nodes[i], nodes[i + 1]
+            check(left(label) > left(field) > left(button),
+                  f"row {label.name!r}: label at {left(label)}, field at {left(field)}, "
+                  f"button at {left(button)}")
+        buttons = {n.name: n for n in nodes if n.getRoleName() == "push button"}
+        check("دمج" in buttons and "خروج" in buttons, f"no Merge or Exit among {list(buttons)}")
+        check(left(buttons["دمج"]) > left(buttons["خروج"]), "Merge is not at the right of Exit")
     finally:
         proc.kill()
         proc.wait()
