@@ -14,19 +14,20 @@ IMPLEMENT_APP(CQuillmereApp)
 
 CQuillmereApp::~CQuillmereApp() {}
 
+wxLayoutDirection CQuillmereApp::GetLayoutDirection() const
+{
+    return m_layoutDirection;
+}
+
 // The base OnInit() is deliberately not called: the program takes no
 // command-line options, so arguments are ignored. Returning false means the
 // framework never enters a main loop and the process ends with status -1.
-wxLayoutDirection CQuillmereApp::GetLayoutDirection() const
-{
-    return TextsLayoutDirection();
-}
-
 bool CQuillmereApp::OnInit()
 {
     // Numbers in the user's own format ("2,247" or "2.247").
     wxUILocale::UseDefault();
     UseUserLanguage();
+    m_layoutDirection = TextsLayoutDirection();
     // Without a window there is no one to tell but the terminal, and a
     // status that says it went wrong.
     const wxString problem = DisplayProblem();

@@ -13,6 +13,11 @@ public:
     // language written right to left, as the program's texts are (GTK
     // mirrors by itself; Windows needs telling).
     wxLayoutDirection GetLayoutDirection() const override;
+
+private:
+    // The texts' direction, found once their language is chosen: finding it
+    // looks through the catalogs' folders.
+    wxLayoutDirection m_layoutDirection = wxLayout_Default;
 };
 
 DECLARE_APP(CQuillmereApp)

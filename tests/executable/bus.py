@@ -11,8 +11,8 @@ import socket
 import subprocess
 import time
 
-from .common import (TITLE, by_keyboard, check, folder_contents, press_until, wait_for,
-                     whole_lines, write_catalogs)
+from .common import (TITLE, by_keyboard, check, folder_contents, press_until, session_in,
+                     wait_for, whole_lines, write_catalogs)
 from .wine import open_merged_on_windows
 
 
@@ -81,12 +81,8 @@ def right_to_left(install):
     # program.
     shutil.copytree(os.path.join(os.path.dirname(install.source), "locale"),
                     os.path.join(install.dir, "locale"))
-    locales = os.path.join(root, "locales")
-    os.makedirs(locales)
-    subprocess.run(["localedef", "-i", "ar_EG", "-f", "UTF-8",
-                    os.path.join(locales, "ar_EG.UTF-8")], check=True)
     desktop = on_own_bus()
-    env = dict(install.env, LOCPATH=locales, LC_ALL="ar_EG.UTF-8")
+    env = dict(install.env, **session_in(root, "ar_EG"))
     env.pop("NO_AT_BRIDGE", None)
     proc = subprocess.Popen(install.command(), env=env)
 

@@ -109,14 +109,18 @@ def stored_form(value):
     return value.replace("\\", "\\\\")
 
 
-def german_session(root):
-    """What a program needs to run in a German session: a German locale of
-    our own (the system may have none), made in 'root'."""
+def session_in(root, locale):
+    """What a program needs to run in a session of 'locale' (as "de_DE"): that
+    locale, in UTF-8, of our own (the system may have none), made in 'root'."""
     locales = os.path.join(root, "locales")
     os.makedirs(locales)
-    subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
-                   check=True)
-    return {"LOCPATH": locales, "LC_ALL": "de_DE.UTF-8"}
+    subprocess.run(["localedef", "-i", locale, "-f", "UTF-8",
+                    os.path.join(locales, locale + ".UTF-8")], check=True)
+    return {"LOCPATH": locales, "LC_ALL": locale + ".UTF-8"}
+
+
+def german_session(root):
+    return session_in(root, "de_DE")
 
 
 def boot_wine(wine, env):
