@@ -2,7 +2,9 @@
 // English, byte for byte, everywhere else.
 
 #include "CatalogCounter.h"
+#include "Catalogs.h"
 #include "Dlg_Quillmere.h"
+#include "ReportBox.h"
 #include "WindowSupport.h"
 #include "Translations.h"
 
@@ -11,12 +13,15 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/tokenzr.h>
 #include <wx/translation.h>
 #include <wx/uilocale.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <utility>
 
@@ -210,6 +215,99 @@ TEST_F(Translations, PluralFormsFollowTheCount)
         SCOPED_TRACE(c.summary);
         UseLocale(c.locale);
         EXPECT_EQ(c.counts.Summary(), wxString::FromUTF8(c.summary));
+    }
+}
+
+namespace
+{
+// The languages po/LINGUAS lists.
+std::vector<std::string> ListedLanguages()
+{
+    std::ifstream list(SOURCE_DIR "/../po/LINGUAS");
+    std::vector<std::string> languages;
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty() && line[0] != '#')
+            languages.push_back(line);
+    return languages;
+}
+
+// The box after a real merge of a few thousand messages, on screen: the width
+// of the box and of its widest line, and its text with the lines joined.
+struct ShownBox
+{
+    int width = 0, widestLine = 0;
+    wxString words;
+};
+
+// The text's words, whatever lines they are on.
+wxArrayString Words(const wxString& text)
+{
+    return wxStringTokenize(text);
+}
+
+ShownBox ShowFinishedBox(CDlg_Quillmere& dlg)
+{
+    TempDir dir;
+    const CatalogPair catalogs = GenerateCatalogs(3000);
+    WriteFile(dir / "old.po", catalogs.oldCatalog);
+    WriteFile(dir / "new.po", catalogs.newCatalog);
+    dlg.m_pTextOldFileLoc->SetValue(U(dir / "old.po"));
+    dlg.m_pTextNewFileLoc->SetValue(U(dir / "new.po"));
+    dlg.m_pTextSaveFileLoc->SetValue(U(dir / "out.po"));
+    BoxRecorder::Box finished;
+    {
+        BoxRecorder boxes;
+        dlg.DoMerge();
+        if (boxes.boxes.size() == 1)
+            finished = boxes.boxes[0];
+    }
+    EXPECT_EQ(finished.style & wxICON_INFORMATION, wxICON_INFORMATION) << finished.message;
+
+    ReportBox box(&dlg, finished.message, finished.details, finished.style);
+    ShownBox shown;
+    box.CallAfter(
+        [&]
+        {
+            shown.width = box.GetSize().x;
+            for (wxWindow* child : box.GetChildren())
+                if (auto* text = dynamic_cast<wxStaticText*>(child))
+                {
+                    shown.widestLine = std::max(shown.widestLine, text->GetSize().x);
+                    shown.words << text->GetLabel() << "\n";
+                }
+            box.EndModal(wxID_OK);
+        });
+    box.ShowModal();
+    EXPECT_EQ(Words(shown.words), Words(finished.message));
+    return shown;
+}
+} // namespace
+
+// In every language the dialog shows its labels and buttons whole, and the
+// Finished box wraps its longer lines at the width of its details.
+TEST_F(Translations, EveryLanguageFitsTheDialogAndTheFinishedBox)
+{
+    const std::vector<std::string> languages = ListedLanguages();
+    ASSERT_GE(languages.size(), 15u);
+    for (const std::string& language : languages)
+    {
+        SCOPED_TRACE(language);
+        const ScopedEnv listed("LANGUAGE", language);
+        UseLocale("de_DE.UTF-8");
+        CDlg_Quillmere dlg;
+        ASSERT_NE(dlg.GetTitle(), "Merge Po file");
+        dlg.Show();
+        Settle();
+        for (wxControl* control : std::initializer_list<wxControl*>{
+                 dlg.m_pLabelOldFile, dlg.m_pLabelNewFile, dlg.m_pLabelSaveFile, dlg.m_pBtnOK,
+                 dlg.m_pBtnCancel, dlg.m_pBtnOldFileLoc})
+            EXPECT_GE(control->GetSize().x, control->GetBestSize().x) << control->GetLabel();
+        EXPECT_GE(dlg.GetClientSize().x, dlg.GetSizer()->GetMinSize().x);
+
+        const ShownBox box = ShowFinishedBox(dlg);
+        EXPECT_LE(box.widestLine, dlg.FromDIP(520));
+        EXPECT_LE(box.width, dlg.FromDIP(640));
+        dlg.Hide();
     }
 }
 

@@ -6,7 +6,15 @@
 #include <wx/collpane.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+namespace
+{
+// The box's texts and its details are this wide at most: a long summary in a
+// wordy language wraps instead of widening the box past the details' field.
+constexpr int kWidth = 520;
+} // namespace
 
 ReportBox::ReportBox(wxWindow* parent, const wxString& message, const wxString& details, long style)
     : wxGenericMessageDialog(parent, message, _("Message"), style), m_details(details)
@@ -22,17 +30,22 @@ ReportBox::ReportBox(wxWindow* parent, const wxString& message, const wxString& 
          });
 }
 
+// Called once the box's texts are made, a line each, and before the box
+// takes its size from them.
 void ReportBox::AddMessageDialogDetails(wxSizer* sizer)
 {
+    for (wxWindow* child : GetChildren())
+        if (auto* line = dynamic_cast<wxStaticText*>(child))
+            line->Wrap(FromDIP(kWidth));
     if (m_details.empty())
         return;
     // TRANSLATORS: folds the lists of the box after a merge; "&" marks the
     // Alt key's letter.
     const wxString label = _("&Details");
     auto* pane = new wxCollapsiblePane(this, wxID_ANY, label);
-    auto* text =
-        new wxTextCtrl(pane->GetPane(), wxID_ANY, m_details, wxDefaultPosition,
-                       FromDIP(wxSize(520, 240)), wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+    auto* text = new wxTextCtrl(pane->GetPane(), wxID_ANY, m_details, wxDefaultPosition,
+                                FromDIP(wxSize(kWidth, 240)),
+                                wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
     SetAccessibleName(text, _("Details"));
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(text, wxSizerFlags(1).Expand());
