@@ -338,6 +338,38 @@ TEST(Dialog, OpensWideEnoughToShowThePaths)
     }
 }
 
+// Where the program's texts read right to left, the dialog is mirrored: each
+// label at the right of its field, its "..." at the left, Merge at the right
+// of Exit. A path still reads left to right: its field is not mirrored, and
+// the start of its text is at the field's left.
+TEST(Dialog, MirroredWhereTheTextsReadRightToLeft)
+{
+    StorePaths("UIStrings.po");
+    const ScopedLayoutDirection rightToLeft(wxLayout_RightToLeft);
+    CDlg_Quillmere dlg;
+    dlg.Show();
+    Settle();
+    const auto left = [](wxWindow* window) { return window->GetScreenRect().GetLeft(); };
+    const std::pair<wxStaticText*, wxTextCtrl*> rows[] = {
+        {dlg.m_pLabelOldFile, dlg.m_pTextOldFileLoc},
+        {dlg.m_pLabelNewFile, dlg.m_pTextNewFileLoc},
+        {dlg.m_pLabelSaveFile, dlg.m_pTextSaveFileLoc}};
+    const wxButton* choosers[] = {dlg.m_pBtnOldFileLoc, dlg.m_pBtnNewFileLoc,
+                                  dlg.m_pBtnSaveFileLoc};
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto [label, field] = rows[i];
+        SCOPED_TRACE(label->GetLabel());
+        EXPECT_GT(left(label), left(field));
+        EXPECT_GT(left(field), choosers[i]->GetScreenRect().GetLeft());
+        EXPECT_EQ(field->GetLayoutDirection(), wxLayout_LeftToRight);
+        EXPECT_FALSE(Mirrored(field));
+    }
+    EXPECT_GT(left(dlg.m_pBtnOK), left(dlg.m_pBtnCancel));
+    EXPECT_TRUE(Mirrored(&dlg));
+    dlg.Hide();
+}
+
 // A file dropped on a row, onto its label, field or "..." button, becomes
 // that row's path; the other rows keep theirs.
 TEST(Dialog, AFileDroppedOnARowSetsThatRowsPath)

@@ -8,6 +8,7 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -15,6 +16,36 @@
 #ifdef __WINDOWS__
 #include <wx/msw/wrapwin.h>
 #endif
+
+namespace
+{
+wxLayoutDirection g_layoutDirection = wxLayout_Default;
+} // namespace
+
+ScopedLayoutDirection::ScopedLayoutDirection(wxLayoutDirection direction)
+{
+    g_layoutDirection = direction;
+}
+
+ScopedLayoutDirection::~ScopedLayoutDirection()
+{
+    g_layoutDirection = wxLayout_Default;
+}
+
+wxLayoutDirection AppLayoutDirection()
+{
+    return g_layoutDirection;
+}
+
+bool Mirrored(wxWindow* window)
+{
+#ifdef __WXGTK__
+    return gtk_widget_get_direction(window->GetHandle()) == GTK_TEXT_DIR_RTL;
+#elif defined(__WXMSW__)
+    const HWND handle = static_cast<HWND>(window->GetHandle());
+    return (::GetWindowLongPtr(handle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+#endif
+}
 
 void Settle()
 {

@@ -6,10 +6,12 @@
 
 #include "TestSupport.h"
 
+#include <wx/localedefs.h>
 #include <wx/modalhook.h>
 
 class wxButton;
 class wxDialog;
+class wxWindow;
 
 // Lets the display and the toolkit catch up with what a test just did.
 void Settle();
@@ -17,6 +19,19 @@ void Settle();
 // What the window system does when the user clicks a button or the close box.
 void PressButton(wxButton* button);
 void PressCloseBox(wxDialog* dialog);
+
+// The direction the test application gives its windows, as the program's
+// gives the direction of its texts' language; for the life of the object.
+class ScopedLayoutDirection
+{
+public:
+    explicit ScopedLayoutDirection(wxLayoutDirection direction);
+    ~ScopedLayoutDirection();
+};
+wxLayoutDirection AppLayoutDirection();
+
+// Whether the window system lays the window out right to left.
+bool Mirrored(wxWindow* window);
 
 // Records every message box instead of showing it, and answers OK.
 class BoxRecorder : public wxModalDialogHook

@@ -4,6 +4,7 @@
 // its settings file) and an empty XDG configuration directory.
 
 #include "TestSupport.h"
+#include "WindowSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -45,6 +46,7 @@ class TestApp : public wxApp
 {
 public:
     wxAppTraits* CreateTraits() override { return new TestTraits; }
+    wxLayoutDirection GetLayoutDirection() const override { return AppLayoutDirection(); }
 };
 
 // Errors go to the list the tests check; a message box would block the run.

@@ -133,8 +133,10 @@ void CDlg_Quillmere::CreateControls()
         button->SetToolTip(row.buttonName);
         SetAccessibleName(field, row.labelText);
         // A path reads left to right in every language, also in a mirrored
-        // dialog.
+        // dialog. On Windows a field's own direction is only its text's: the
+        // field's mirroring, which it takes from the dialog, is the window's.
         field->SetLayoutDirection(wxLayout_LeftToRight);
+        field->wxWindow::SetLayoutDirection(wxLayout_LeftToRight);
 
         // Wide, but no taller than a field is.
         auto* stretch = new wxBoxSizer(wxHORIZONTAL);
