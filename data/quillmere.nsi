@@ -2,7 +2,8 @@
 ; Program Files\Quillmere, a Start menu shortcut, an uninstaller and an entry
 ; in Apps & Features. script/package-windows defines VERSION, PROGRAM (the
 ; folder holding Quillmere.exe), MSGMERGE (the folder holding msgmerge.exe and
-; its licence files), DOCS (README.txt, THIRD-PARTY.txt), SIZE_KB and
+; its licence files), DOCS (README.txt, README.<lang>.txt in each language,
+; THIRD-PARTY.txt), SIZE_KB and
 ; OUTFILE. /S installs silently. The wizard (welcome, folder, progress,
 ; finish) and the uninstaller speak English or any language of po/LINGUAS
 ; that NSIS speaks, after the user's language.
@@ -59,7 +60,7 @@ Section
     File "${MSGMERGE}\COPYING.txt"
     File "${MSGMERGE}\NOTICE.txt"
     File "${MSGMERGE}\build-msgmerge.zip"
-    File "${DOCS}\README.txt"
+    File "${DOCS}\README*.txt"
     File "${DOCS}\THIRD-PARTY.txt"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
     CreateShortcut "$SMPROGRAMS\Quillmere.lnk" "$INSTDIR\Quillmere.exe"
@@ -85,7 +86,7 @@ Section "Uninstall"
     Delete "$INSTDIR\COPYING.txt"
     Delete "$INSTDIR\NOTICE.txt"
     Delete "$INSTDIR\build-msgmerge.zip"
-    Delete "$INSTDIR\README.txt"
+    Delete "$INSTDIR\README*.txt"
     Delete "$INSTDIR\THIRD-PARTY.txt"
     RMDir /r "$INSTDIR\locale"
     Delete "$INSTDIR\Uninstall.exe"

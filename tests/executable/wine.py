@@ -170,16 +170,27 @@ def wine_env(root):
     return env
 
 
+def linguas():
+    """The languages po/LINGUAS lists."""
+    path = os.path.join(os.path.dirname(__file__), "..", "..", "po", "LINGUAS")
+    with open(path) as f:
+        return [line.strip() for line in f if line.strip() and line[0] != "#"]
+
+
 def windows_zip(archive, wine, root):
     """The portable zip: unpacked into a folder of the user's, the program
     merges through the msgmerge.exe beside it, ahead of another one on the
     PATH (the tests' stand-in, from QUILLMERE_STANDIN_DIR, which writes
-    another catalog), and keeps its settings beside itself."""
+    another catalog), and keeps its settings beside itself; it brings the
+    readme in every language."""
     env = wine_env(root)
     env["WINEPATH"] = windows_path(os.environ["QUILLMERE_STANDIN_DIR"])
     boot_wine(wine, env)
     subprocess.run(["unzip", "-q", archive, "-d", root], check=True)
     folder = os.path.join(root, "Quillmere")
+    readmes = sorted(name for name in os.listdir(folder) if name.startswith("README."))
+    check(readmes == sorted(["README.txt"] + [f"README.{lang}.txt" for lang in linguas()]),
+          f"the readme's languages: {readmes}")
     data, reference = windows_catalogs(root)
     merge_on_windows([wine, os.path.join(folder, "Quillmere.exe")], env,
                      os.path.join(folder, "Quillmere.ini"), data, reference)
@@ -203,13 +214,12 @@ def windows_installer(setup, wine, root):
     folder = os.path.join(drive_c, "Program Files", "Quillmere")
     shortcut = os.path.join(drive_c, "ProgramData", "Microsoft", "Windows", "Start Menu",
                             "Programs", "Quillmere.lnk")
-    files = ["COPYING.txt", "NOTICE.txt", "Quillmere.exe", "README.txt", "THIRD-PARTY.txt",
-             "Uninstall.exe", "build-msgmerge.zip", "locale", "msgmerge.exe"]
     # Every language of po/LINGUAS, with the framework's own catalog where
-    # wxMSW has one (German and French at least).
-    linguas = os.path.join(os.path.dirname(__file__), "..", "..", "po", "LINGUAS")
-    with open(linguas) as f:
-        languages = sorted(line.strip() for line in f if line.strip() and line[0] != "#")
+    # wxMSW has one (German and French at least), and the readme in each.
+    languages = sorted(linguas())
+    files = sorted(["COPYING.txt", "NOTICE.txt", "Quillmere.exe", "README.txt", "THIRD-PARTY.txt",
+                    "Uninstall.exe", "build-msgmerge.zip", "locale", "msgmerge.exe"]
+                   + [f"README.{lang}.txt" for lang in languages])
 
     check(wine_run(setup, "/S").returncode == 0, "the silent install failed")
     check(sorted(os.listdir(folder)) == files, f"installed: {sorted(os.listdir(folder))}")
