@@ -7,6 +7,7 @@ import pwd
 import shutil
 import subprocess
 import time
+import unicodedata
 
 from Xlib import display
 
@@ -191,6 +192,14 @@ def windows_zip(archive, wine, root):
     readmes = sorted(name for name in os.listdir(folder) if name.startswith("README."))
     check(readmes == sorted(["README.txt"] + [f"README.{lang}.txt" for lang in linguas()]),
           f"the readme's languages: {readmes}")
+    # Each in lines that Notepad shows whole, a wide character taking two columns.
+    for name in readmes:
+        with open(os.path.join(folder, name), encoding="utf-8", newline="") as f:
+            lines = f.read().split("\r\n")
+        widest = max(sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line)
+                     for line in lines)
+        check(widest <= 78 and not any("\n" in line for line in lines),
+              f"{name}: lines of up to {widest} columns, or not CRLF")
     data, reference = windows_catalogs(root)
     merge_on_windows([wine, os.path.join(folder, "Quillmere.exe")], env,
                      os.path.join(folder, "Quillmere.ini"), data, reference)
