@@ -340,8 +340,8 @@ TEST(Dialog, OpensWideEnoughToShowThePaths)
 
 // Where the program's texts read right to left, the dialog is mirrored: each
 // label at the right of its field, its "..." at the left, Merge at the right
-// of Exit. A path still reads left to right: its field is not mirrored, and
-// the start of its text is at the field's left.
+// of Exit. A path still reads left to right: its field is neither mirrored
+// nor written right to left.
 TEST(Dialog, MirroredWhereTheTextsReadRightToLeft)
 {
     StorePaths("UIStrings.po");
