@@ -354,14 +354,14 @@ TEST(Dialog, MirroredWhereTheTextsReadRightToLeft)
         {dlg.m_pLabelOldFile, dlg.m_pTextOldFileLoc},
         {dlg.m_pLabelNewFile, dlg.m_pTextNewFileLoc},
         {dlg.m_pLabelSaveFile, dlg.m_pTextSaveFileLoc}};
-    const wxButton* choosers[] = {dlg.m_pBtnOldFileLoc, dlg.m_pBtnNewFileLoc,
+    wxButton* const choosers[] = {dlg.m_pBtnOldFileLoc, dlg.m_pBtnNewFileLoc,
                                   dlg.m_pBtnSaveFileLoc};
     for (int i = 0; i < 3; ++i)
     {
         const auto [label, field] = rows[i];
         SCOPED_TRACE(label->GetLabel());
         EXPECT_GT(left(label), left(field));
-        EXPECT_GT(left(field), choosers[i]->GetScreenRect().GetLeft());
+        EXPECT_GT(left(field), left(choosers[i]));
         EXPECT_EQ(field->GetLayoutDirection(), wxLayout_LeftToRight);
         EXPECT_FALSE(Mirrored(field));
     }

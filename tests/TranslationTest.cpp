@@ -231,26 +231,17 @@ std::vector<std::string> ListedLanguages()
     return languages;
 }
 
-// The box after a real merge of a few thousand messages, on screen: the width
-// of the box and of its widest line, and its text with the lines joined.
+// The box after a real merge, on screen: the width of the box and of its
+// widest line, and its text with the lines joined.
 struct ShownBox
 {
     int width = 0, widestLine = 0;
     wxString words;
 };
 
-// The text's words, whatever lines they are on.
-wxArrayString Words(const wxString& text)
+// After a merge of the catalogs in 'dir'.
+ShownBox ShowFinishedBox(CDlg_Quillmere& dlg, const TempDir& dir)
 {
-    return wxStringTokenize(text);
-}
-
-ShownBox ShowFinishedBox(CDlg_Quillmere& dlg)
-{
-    TempDir dir;
-    const CatalogPair catalogs = GenerateCatalogs(3000);
-    WriteFile(dir / "old.po", catalogs.oldCatalog);
-    WriteFile(dir / "new.po", catalogs.newCatalog);
     dlg.m_pTextOldFileLoc->SetValue(U(dir / "old.po"));
     dlg.m_pTextNewFileLoc->SetValue(U(dir / "new.po"));
     dlg.m_pTextSaveFileLoc->SetValue(U(dir / "out.po"));
@@ -278,7 +269,8 @@ ShownBox ShowFinishedBox(CDlg_Quillmere& dlg)
             box.EndModal(wxID_OK);
         });
     box.ShowModal();
-    EXPECT_EQ(Words(shown.words), Words(finished.message));
+    // Its words, whatever lines they are on.
+    EXPECT_EQ(wxStringTokenize(shown.words), wxStringTokenize(finished.message));
     return shown;
 }
 } // namespace
@@ -289,6 +281,11 @@ TEST_F(Translations, EveryLanguageFitsTheDialogAndTheFinishedBox)
 {
     const std::vector<std::string> languages = ListedLanguages();
     ASSERT_GE(languages.size(), 15u);
+    // A few thousand messages, for counts as long as real ones.
+    TempDir dir;
+    const CatalogPair catalogs = GenerateCatalogs(3000);
+    WriteFile(dir / "old.po", catalogs.oldCatalog);
+    WriteFile(dir / "new.po", catalogs.newCatalog);
     for (const std::string& language : languages)
     {
         SCOPED_TRACE(language);
@@ -304,7 +301,7 @@ TEST_F(Translations, EveryLanguageFitsTheDialogAndTheFinishedBox)
             EXPECT_GE(control->GetSize().x, control->GetBestSize().x) << control->GetLabel();
         EXPECT_GE(dlg.GetClientSize().x, dlg.GetSizer()->GetMinSize().x);
 
-        const ShownBox box = ShowFinishedBox(dlg);
+        const ShownBox box = ShowFinishedBox(dlg, dir);
         EXPECT_LE(box.widestLine, dlg.FromDIP(520));
         EXPECT_LE(box.width, dlg.FromDIP(640));
         dlg.Hide();
