@@ -3,10 +3,9 @@
 ; in Apps & Features. script/package-windows defines VERSION, PROGRAM (the
 ; folder holding Quillmere.exe), MSGMERGE (the folder holding msgmerge.exe and
 ; its licence files), DOCS (README.txt, README.<lang>.txt in each language,
-; THIRD-PARTY.txt), SIZE_KB and
-; OUTFILE. /S installs silently. The wizard (welcome, folder, progress,
-; finish) and the uninstaller speak English or any language of po/LINGUAS
-; that NSIS speaks, after the user's language.
+; THIRD-PARTY.txt), SIZE_KB and OUTFILE. /S installs silently. The wizard
+; (welcome, folder, progress, finish) and the uninstaller speak English or any
+; language of po/LINGUAS that NSIS speaks, after the user's language.
 
 Unicode true
 Target amd64-unicode
