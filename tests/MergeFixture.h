@@ -87,6 +87,17 @@ protected:
         EXPECT_EQ(box.style, wxOK | wxCENTRE | wxICON_ERROR);
     }
 
+    // One error box that begins with 'reason': msgmerge ran, and its output
+    // was refused for what the reason says, not for the paths.
+    void ExpectRefusal(const wxString& reason)
+    {
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        const BoxRecorder::Box& box = boxes.boxes[0];
+        EXPECT_TRUE(box.message.StartsWith(reason)) << box.message;
+        EXPECT_EQ(box.caption, "Message");
+        EXPECT_EQ(box.style, wxOK | wxCENTRE | wxICON_ERROR);
+    }
+
     TempDir dir;
     CDlg_Quillmere dlg;
     BoxRecorder boxes;

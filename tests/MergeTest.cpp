@@ -49,10 +49,94 @@ TEST_F(MergeTest, ATranslationLeftOutByMsgmergeLeavesTheOutputAsItWas)
     WriteInputs();
     const auto fake = FakeMsgmerge::Dropping(dir, "Open");
     Merge(dir / "old.po", dir / "new.po", dir / "old.po");
-    ExpectOneFailure("msgmerge left out 1 translation of the old catalog. The output file was "
-                     "left as it was, so that no translation is lost:\n    Open");
+    ExpectRefusal("msgmerge left out 1 translation of the old catalog. The output file was "
+                  "left as it was, so that no translation is lost:\n    Open");
     EXPECT_EQ(boxes.boxes[0].details, "Translations the output would lack (1):\n    Open\n");
     EXPECT_EQ(ReadFile(dir / "old.po"), kOldPo);
+}
+
+// Catalogs in the legacy charsets whose two-byte characters may end in the
+// byte of a backslash (Big5's 功 is A5 5C), with such characters inside a
+// text, before its closing quote and before an escape: merged with a template
+// (the output stays in the charset) and with a catalog in UTF-8 (msgmerge
+// converts), each proven; a msgmerge that leaves out one of them is refused.
+TEST_F(MergeTest, LegacyDoubleByteCatalogsAreReadAsMsgmergeReadsThem)
+{
+    struct Case
+    {
+        const char* charset;
+        const char *inside, *atEnd;
+    };
+    std::vector<Case> cases = {
+        {"Big5", "\xA5\x5C\xAF\xE0", "\xB3\x5C"},              // 功能, 許
+        {"Shift_JIS", "\x83\x5C\x83\x74\x83\x67", "\x95\x5C"}, // ソフト, 表
+        {"GBK", "\xD4\x5C\x94\xE0", "\xD5\x5C"},               // 診斷, 誠
+        {"GB18030", "\xD4\x5C\x94\xE0", "\xD5\x5C"},
+        {"JOHAB", "\x89\x5C\x8A\x5C", "\x9D\x5C"}, // 겦굎, 렢
+    };
+    // The msgmerge.exe that comes with the program has no table for it.
+    if (kUnix)
+        cases.push_back({"BIG5-HKSCS", "\xA5\x5C\xAF\xE0", "\xB3\x5C"});
+    const std::string ids[] = {"Inside", "At the end", "Escaped"};
+    for (const Case& c : cases)
+    {
+        const std::string header = std::string("msgid \"\"\nmsgstr \"\"\n") +
+                                   "\"Content-Type: text/plain; charset=%s\\n\"\n";
+        auto catalog = [&](const std::string& charset, bool translated)
+        {
+            std::string text = header.substr(0, header.find("%s")) + charset +
+                               header.substr(header.find("%s") + 2) + "\n";
+            const std::string translations[] = {std::string(c.inside) + " ok", c.atEnd,
+                                                std::string(c.atEnd) + "\\n"};
+            for (int i = 0; i < 3; ++i)
+                text += "msgid \"" + ids[i] + "\"\nmsgstr \"" +
+                        (translated ? translations[i] : std::string()) + "\"\n\n";
+            return text + "msgid \"New\"\nmsgstr \"\"\n";
+        };
+        WriteFile(dir / "old.po", catalog(c.charset, true));
+        for (const char* newCharset : {"CHARSET", "UTF-8"})
+        {
+            SCOPED_TRACE(std::string(c.charset) + " with " + newCharset);
+            WriteFile(dir / "new.po", catalog(newCharset, false));
+            boxes.boxes.clear();
+            Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+            ExpectFinished();
+            EXPECT_NE(boxes.boxes[0].message.find(
+                          "All 3 translations of the old catalog are in the output."),
+                      wxString::npos)
+                << boxes.boxes[0].message;
+
+            boxes.boxes.clear();
+            WriteFile(dir / "out.po", kPrecious);
+            const auto fake = FakeMsgmerge::Dropping(dir, "At the end");
+            Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+            ExpectRefusal("msgmerge left out");
+            EXPECT_NE(boxes.boxes[0].message.find("    At the end"), wxString::npos);
+            EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
+        }
+    }
+}
+
+// A merge that succeeds while msgmerge warns shows the warning with the
+// report, and all of it under Details.
+TEST_F(MergeTest, MsgmergesWarningsAreShownWithTheReport)
+{
+    WriteFile(dir / "old.po", "msgid \"\"\nmsgstr \"\"\n"
+                              "\"Content-Type: text/plain; charset=CHARSET\\n\"\n\n"
+                              "msgid \"Open\"\nmsgstr \"Offnen\"\n");
+    WriteFile(dir / "new.po", "msgid \"\"\nmsgstr \"\"\n"
+                              "\"Content-Type: text/plain; charset=CHARSET\\n\"\n\n"
+                              "msgid \"Open\"\nmsgstr \"\"\n");
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+    ExpectFinished();
+    const wxString warning = "warning: Charset \"CHARSET\" is not a portable encoding name.";
+    const wxString& message = boxes.boxes[0].message;
+    EXPECT_NE(message.find("1 translation of the old catalog is in the output."), wxString::npos)
+        << message;
+    EXPECT_NE(message.find("\n\nmsgmerge said:\n"), wxString::npos) << message;
+    EXPECT_NE(message.find(warning), wxString::npos) << message;
+    EXPECT_EQ(message.find("done."), wxString::npos) << message;
+    EXPECT_NE(boxes.boxes[0].details.find(warning), wxString::npos) << boxes.boxes[0].details;
 }
 
 // Byte for byte the catalog GNU msgmerge writes on Linux, whatever the

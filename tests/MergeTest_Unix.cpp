@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -232,4 +233,21 @@ TEST_F(MergeTest, TheProgressWindowSaysWhatTheMergeIsDoing)
     };
     EXPECT_GT(range, 5);
     EXPECT_EQ(seen, expected);
+}
+
+// An old catalog that can be read only once (a FIFO) is msgmerge's alone: the
+// merge goes on without the proof, and the box says why the changes are not
+// listed.
+TEST_F(MergeTest, AnOldCatalogReadOnlyOnceIsMergedAndTheBoxSaysWhyNothingIsListed)
+{
+    WriteFile(dir / "new.po", kNewPo);
+    ASSERT_EQ(mkfifo((dir / "old.po").c_str(), 0600), 0);
+    // As a shell's process substitution would feed it.
+    std::thread writer([this] { WriteFile(dir / "old.po", kOldPo); });
+    Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+    writer.join();
+    ExpectFinished("2 messages: 1 translated, 1 untranslated, 0 fuzzy. 2 obsolete entries kept.\n\n"
+                   "The changes could not be listed: the old catalog is not a plain file but a "
+                   "named pipe or the like, which only msgmerge could read, once.");
+    EXPECT_EQ(ReadFile(dir / "out.po"), kMerged);
 }

@@ -115,27 +115,28 @@ TEST(Report, ComparesTranslationsAsTextAcrossCharsetsAndEscapes)
 // on Linux.
 #ifndef __WINDOWS__
 
-// A catalog whose texts do not convert from its charset (here an EUC-JP lead
-// byte without its second byte; on Windows, any GB18030 catalog) cannot be
-// compared as text with the other: the merge goes ahead without the proof,
-// and refuses nothing. The stand-in writes the merged catalog given.
-TEST(Report, ACatalogThatDoesNotDecodeIsMergedWithoutTheProof)
+// An old catalog whose texts do not convert from its charset (here an EUC-JP
+// lead byte without its second byte) cannot be compared with an output in
+// UTF-8: the output is not replaced, and the reason says why. The stand-in
+// writes the merged catalog given.
+TEST(Report, ACatalogThatDoesNotConvertKeepsTheOutputAsItWas)
 {
-    const std::string header = "msgid \"\"\nmsgstr \"\"\n"
-                               "\"Content-Type: text/plain; charset=EUC-JP\\n\"\n\n";
-    const std::string good = header + "msgid \"Open\"\nmsgstr \"Otworz\"\n";
-    const std::string bad = header + "msgid \"Open\"\nmsgstr \"Otw\xA1rz\"\n";
-    for (const auto& [oldPo, merged] : {std::pair(bad, good), std::pair(good, bad)})
-    {
-        TempDir dir;
-        WriteFile(dir / "merged.po", merged);
-        const FakeMsgmerge fake(dir, "cat '" + dir / "merged.po" + "'");
-        const MergeResult result = Merge(dir, oldPo, good);
-        EXPECT_EQ(result.outcome, MergeResult::Merged) << result.reason;
-        EXPECT_FALSE(result.report.checked);
-        EXPECT_EQ(result.report.Lines(), "");
-        EXPECT_EQ(ReadFile(dir / "out.po"), merged);
-    }
+    TempDir dir;
+    WriteFile(dir / "merged.po", std::string(kHeader) + "msgid \"Open\"\nmsgstr \"Otworz\"\n");
+    WriteFile(dir / "out.po", kPrecious);
+    const FakeMsgmerge fake(dir, "cat '" + dir / "merged.po" + "'");
+    const MergeResult result = Merge(dir,
+                                     "msgid \"\"\nmsgstr \"\"\n"
+                                     "\"Content-Type: text/plain; charset=EUC-JP\\n\"\n\n"
+                                     "msgid \"Open\"\nmsgstr \"Otw\xA1rz\"\n",
+                                     std::string(kHeader) + "msgid \"Open\"\nmsgstr \"\"\n");
+    EXPECT_EQ(result.outcome, MergeResult::Failed);
+    EXPECT_TRUE(result.refused);
+    EXPECT_EQ(result.reason, "The merged catalog could not be checked against the old catalog, "
+                             "so the output file was left as it was: the texts of the old "
+                             "catalog do not convert from its charset \"EUC-JP\" into Unicode, "
+                             "as they must to be compared with the other's.");
+    EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
 }
 
 // A msgmerge that leaves a translation out does not replace the output, which

@@ -97,5 +97,5 @@ int BoxRecorder::Enter(wxDialog* dialog)
                      report ? report->GetDetails() : wxString()});
     if (onShow)
         onShow();
-    return wxID_OK;
+    return answer;
 }

@@ -49,6 +49,7 @@ public:
 
     std::vector<Box> boxes;
     std::function<void()> onShow; // runs while the box would be on screen
+    int answer = wxID_OK;         // the button pressed
 
 protected:
     int Enter(wxDialog* dialog) override;

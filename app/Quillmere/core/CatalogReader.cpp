@@ -4,13 +4,13 @@
 
 #include "CatalogReader.h"
 
-#include <wx/ffile.h>
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/strconv.h>
 #include <wx/string.h>
 
 #include <cctype>
+#include <cerrno>
 #include <vector>
 #include <cstring>
 
@@ -56,15 +56,27 @@ int HexDigit(char c)
     return -1;
 }
 
+// The next backslash that starts an escape: in a charset whose characters
+// may end in the byte of a backslash, not the second byte of a character.
+const char* NextEscape(const char* p, const char* end, bool (*leadByte)(unsigned char))
+{
+    if (!leadByte)
+    {
+        const void* found = std::memchr(p, '\\', end - p);
+        return found ? static_cast<const char*>(found) : end;
+    }
+    while (p < end && *p != '\\')
+        p += leadByte(static_cast<unsigned char>(*p)) && p + 1 < end ? 2 : 1;
+    return p;
+}
+
 // The string literal's C escapes undone, as gettext undoes them: msgmerge
 // may write a character that a catalog escaped as itself.
-void Unescape(const char* p, const char* end, std::string& to)
+void Unescape(const char* p, const char* end, bool (*leadByte)(unsigned char), std::string& to)
 {
     while (p < end)
     {
-        const char* backslash = static_cast<const char*>(std::memchr(p, '\\', end - p));
-        if (!backslash)
-            backslash = end;
+        const char* backslash = NextEscape(p, end, leadByte);
         to.append(p, backslash);
         p = backslash;
         if (p + 1 >= end)
@@ -116,33 +128,31 @@ void Unescape(const char* p, const char* end, std::string& to)
     }
 }
 
-// The charset a header names, lower case; empty for UTF-8, ASCII and
-// the template's placeholder, whose text is used as it is.
-std::string CharsetOf(const std::string& header)
+// The first bytes of a two-byte character in the charsets whose second byte
+// may be a backslash, as gettext reads them (GB18030's four-byte characters
+// are two such pairs).
+bool ShiftJisLead(unsigned char c)
 {
-    const size_t at = header.find("charset=");
-    if (at == std::string::npos)
-        return std::string();
-    std::string name;
-    for (size_t i = at + 8; i < header.size() && !std::strchr(" \t\n;", header[i]); ++i)
-        name += char(std::tolower(static_cast<unsigned char>(header[i])));
-    for (const char* plain : {"utf-8", "utf8", "charset", "ascii", "us-ascii"})
-        if (name == plain)
-            return std::string();
-    return name;
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+bool ChineseLead(unsigned char c)
+{
+    return c >= 0x81 && c <= 0xFE;
+}
+bool JohabLead(unsigned char c)
+{
+    return (c >= 0x84 && c <= 0xD3) || (c >= 0xD8 && c <= 0xF9);
 }
 
-// 'text' from the catalog's charset into UTF-8; false, and left as it is,
-// where it does not convert.
-bool ToUtf8(std::string& text, const wxCSConv& conv)
+bool (*LeadBytesOf(const std::string& charset))(unsigned char)
 {
-    if (text.empty())
-        return true;
-    const wxString decoded(text.data(), conv, text.size());
-    if (decoded.empty())
-        return false;
-    text = decoded.utf8_string();
-    return true;
+    for (const char* name : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J"})
+        if (charset == name)
+            return ShiftJisLead;
+    for (const char* name : {"BIG5", "BIG5-HKSCS", "BIG5HKSCS", "CP950", "GBK", "CP936", "GB18030"})
+        if (charset == name)
+            return ChineseLead;
+    return charset == "JOHAB" || charset == "CP1361" ? JohabLead : nullptr;
 }
 } // namespace
 
@@ -264,41 +274,24 @@ void CatalogReader::Append(const char* begin, const char* end)
     while (end > open && end[-1] != '"')
         --end;
     if (end - open >= 2)
-        Unescape(open + 1, end - 1, *m_field);
+        Unescape(open + 1, end - 1, m_leadByte, *m_field);
 }
 
 CatalogReader::CatalogReader(Visit visit) : m_visit(std::move(visit)) {}
 
 CatalogReader::~CatalogReader() = default;
 
-// The entries after the header are converted from its charset, where it is
-// one the system knows.
-void CatalogReader::UseCharset(const std::string& charset)
-{
-    m_conv.reset();
-    m_decodes = true;
-    if (charset.empty())
-        return;
-    auto conv = std::make_unique<wxCSConv>(charset);
-    m_decodes = conv->IsOk();
-    if (m_decodes)
-        m_conv = std::move(conv);
-}
-
 void CatalogReader::EndEntry()
 {
     if (m_hasId)
     {
         m_entry.forms.resize(m_forms);
-        if (m_conv)
+        // The entries after the header are in the charset it names.
+        if (m_entry.IsHeader() && !m_entry.obsolete)
         {
-            m_decodes = ToUtf8(m_entry.context, *m_conv) && m_decodes;
-            m_decodes = ToUtf8(m_entry.id, *m_conv) && m_decodes;
-            for (std::string& form : m_entry.forms)
-                m_decodes = ToUtf8(form, *m_conv) && m_decodes;
+            m_charset = CharsetOf(m_entry);
+            m_leadByte = LeadBytesOf(m_charset);
         }
-        if (m_entry.IsHeader() && !m_entry.obsolete && !m_entry.forms.empty())
-            UseCharset(CharsetOf(m_entry.forms[0]));
         m_visit(m_entry);
     }
     m_entry.context.clear();
@@ -311,21 +304,52 @@ void CatalogReader::EndEntry()
     m_hasId = m_translationSeen = false;
 }
 
-bool ReadCatalogFile(const std::wstring& path, const CatalogReader::Visit& visit, bool& decodes)
+std::string CharsetOf(const CatalogEntry& header)
+{
+    const std::string text = header.forms.empty() ? std::string() : header.forms[0];
+    const size_t at = text.find("charset=");
+    if (at == std::string::npos)
+        return std::string();
+    std::string name;
+    for (size_t i = at + 8; i < text.size() && !std::strchr(" \t\n;", text[i]); ++i)
+        name += char(std::toupper(static_cast<unsigned char>(text[i])));
+    for (const char* plain : {"UTF-8", "UTF8", "CHARSET", "ASCII", "US-ASCII"})
+        if (name == plain)
+            return std::string();
+    return name;
+}
+
+CatalogFile ReadCatalogFile(const std::wstring& path, const CatalogReader::Visit& visit)
 {
     wxLogNull quiet; // on this thread only
+    CatalogFile result;
     const wxString name(path);
     if (!wxFileName::FileExists(name))
-        return false;
-    wxFFile file(name, "rb");
-    if (!file.IsOpened())
-        return false;
+    {
+        if (wxFileName::Exists(name, wxFILE_EXISTS_ANY))
+            result.outcome = CatalogFile::NotPlain;
+        else
+            result.error = ENOENT;
+        return result;
+    }
+    wxFile file;
+    if (!file.Open(name))
+    {
+        result.error = wxSysErrorCode();
+        return result;
+    }
     CatalogReader reader(visit);
     std::vector<char> buffer(64 * 1024);
-    size_t got;
+    ssize_t got;
     while ((got = file.Read(buffer.data(), buffer.size())) > 0)
-        reader.Feed(buffer.data(), got);
+        reader.Feed(buffer.data(), size_t(got));
+    if (got == wxInvalidOffset)
+    {
+        result.error = wxSysErrorCode();
+        return result;
+    }
     reader.Finish();
-    decodes = reader.Decodes();
-    return !file.Error();
+    result.outcome = CatalogFile::Read;
+    result.charset = reader.Charset();
+    return result;
 }

@@ -3,13 +3,11 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-// One entry of a gettext catalog, its strings joined and unescaped. Where the
-// catalog's charset is not UTF-8 they are converted to UTF-8, so that entries
-// of two catalogs in different charsets compare as text.
+// One entry of a gettext catalog, its strings joined and unescaped, in the
+// catalog's own charset.
 struct CatalogEntry
 {
     std::string context, id;
@@ -22,10 +20,12 @@ struct CatalogEntry
     bool HasTranslation() const { return !forms.empty() && !forms[0].empty(); }
 };
 
+// The charset a catalog's header names, in capitals; empty for UTF-8, ASCII
+// and a template's placeholder, whose texts are taken as they are.
+std::string CharsetOf(const CatalogEntry& header);
+
 // Reads a catalog as it streams past, piece by piece, without keeping it:
 // each whole entry goes to 'visit'.
-class wxCSConv;
-
 class CatalogReader
 {
 public:
@@ -38,23 +38,20 @@ public:
     // may end: after a whole line, with no entry left without its
     // translation, as a catalog cut short mid-entry does.
     bool Finish();
-    // False when the header names a charset this system cannot convert
-    // (wxWidgets on Windows has no converter for GB18030), or a text did not
-    // convert from it: the texts are then the catalog's bytes, not
-    // comparable with another catalog's.
-    bool Decodes() const { return m_decodes; }
+    // The charset of the texts, from the header (see CharsetOf).
+    const std::string& Charset() const { return m_charset; }
 
 private:
     void Line(const char* begin, const char* end);
     void Keyword(const char* begin, const char* end);
     void Append(const char* begin, const char* end);
     void EndEntry();
-    void UseCharset(const std::string& charset);
-
     Visit m_visit;
-    std::string m_partial;            // a line cut between two pieces
-    std::unique_ptr<wxCSConv> m_conv; // from the header's charset; none: UTF-8, used as it is
-    bool m_decodes = true;
+    std::string m_partial; // a line cut between two pieces
+    std::string m_charset;
+    // Where a character takes two bytes, the second may be a backslash
+    // (Big5's 功 is A5 5C): which first bytes start such a pair.
+    bool (*m_leadByte)(unsigned char) = nullptr;
 
     CatalogEntry m_entry; // the entry being read
     std::string* m_field = nullptr;
@@ -62,10 +59,21 @@ private:
     bool m_hasId = false, m_translationSeen = false;
 };
 
-// Reads the catalog file at 'path', each entry to 'visit'. False unless it
-// is a regular file (reading anything else would take its text away from
-// msgmerge) read whole; 'decodes' says whether its texts converted (see
-// CatalogReader::Decodes). Safe on a thread of its own.
-bool ReadCatalogFile(const std::wstring& path, const CatalogReader::Visit& visit, bool& decodes);
+// How reading a catalog file went.
+struct CatalogFile
+{
+    enum Outcome
+    {
+        Read,
+        NotPlain, // not a regular file: reading it would take its text away from msgmerge
+        Failed    // 'error' says why (errno, or GetLastError() on Windows)
+    } outcome = Failed;
+    unsigned long error = 0;
+    std::string charset; // as CatalogReader::Charset()
+};
+
+// Reads the catalog file at 'path' whole, each entry to 'visit'. Safe on a
+// thread of its own.
+CatalogFile ReadCatalogFile(const std::wstring& path, const CatalogReader::Visit& visit);
 
 #endif

@@ -7,6 +7,8 @@
 #include <wx/intl.h>
 #include <wx/numformatter.h>
 
+#include "SystemError.h"
+
 #include <algorithm>
 
 namespace
@@ -85,45 +87,134 @@ wxString Name(const CatalogEntry& entry)
     return wxString::Format(_("%s (context: %s)"), text(entry.id), text(entry.context));
 }
 
-// Reads the catalog at 'path', each entry to 'visit'. False also when its
-// charset is one this system cannot convert: its texts could not be
-// compared with the output's.
-bool ReadCatalog(const std::wstring& path, const CatalogReader::Visit& visit)
+EntryHashes HashesOf(const CatalogEntry& entry)
 {
-    bool decodes = false;
-    return ReadCatalogFile(path, visit, decodes) && decodes;
+    return {KeyOf(entry), FirstForm(entry), AllForms(entry)};
+}
+
+// The entry's texts converted into UTF-8; false where one does not convert.
+bool Converted(CatalogEntry& entry, CharsetConverter& toText)
+{
+    bool converted = toText.ToUtf8(entry.context) && toText.ToUtf8(entry.id);
+    for (std::string& form : entry.forms)
+        converted = toText.ToUtf8(form) && converted;
+    return converted;
+}
+
+// A converter from the charset the header names; none for UTF-8.
+std::unique_ptr<CharsetConverter> ConverterFor(const CatalogEntry& header)
+{
+    const std::string charset = CharsetOf(header);
+    return charset.empty() ? nullptr : std::make_unique<CharsetConverter>(charset);
 }
 } // namespace
 
 OldCatalog::OldCatalog(const std::wstring& path) : m_path(path)
 {
-    m_read = ReadCatalog(path,
-                         [this](const CatalogEntry& entry)
-                         {
-                             if (entry.IsHeader())
-                                 return;
-                             m_items.push_back({KeyOf(entry), FirstForm(entry), AllForms(entry),
-                                                entry.plural, entry.fuzzy, entry.obsolete,
-                                                entry.HasTranslation()});
-                         });
-    std::sort(m_items.begin(), m_items.end());
+    std::unique_ptr<CharsetConverter> toText;
+    m_file = ReadCatalogFile(path,
+                             [&](const CatalogEntry& entry)
+                             {
+                                 if (entry.IsHeader())
+                                 {
+                                     if (!entry.obsolete)
+                                         toText = ConverterFor(entry);
+                                     return;
+                                 }
+                                 Item item{HashesOf(entry), {},
+                                           entry.plural,    entry.fuzzy,
+                                           entry.obsolete,  entry.HasTranslation()};
+                                 item.text = item.bytes;
+                                 CatalogEntry text = toText ? entry : CatalogEntry();
+                                 if (toText && Converted(text, *toText))
+                                     item.text = HashesOf(text);
+                                 else if (toText)
+                                     m_converts = false;
+                                 m_items.push_back(item);
+                             });
 }
 
-MergeCheck::MergeCheck(const OldCatalog& old) : m_old(old), m_found(old.m_items.size())
+MergeCheck::MergeCheck(const OldCatalog& old) : m_old(old)
 {
-    m_report.checked = old.m_read;
     for (const OldCatalog::Item& item : old.m_items)
+    {
         m_report.translations += item.translated;
+        m_report.firm += item.translated && !item.fuzzy && !item.obsolete;
+    }
+}
+
+MergeCheck::~MergeCheck() = default;
+
+void MergeCheck::Unchecked(const wxString& why)
+{
+    MergeReport unchecked;
+    unchecked.uncheckedWhy = why;
+    unchecked.mayGoOnUnchecked = m_old.m_file.outcome == CatalogFile::NotPlain;
+    m_report = unchecked;
+}
+
+// How the texts compare, from the output's charset: as they are where the two
+// catalogs share it, else both in UTF-8.
+void MergeCheck::Compare(const std::string& charset)
+{
+    m_started = true;
+    const CatalogFile& file = m_old.m_file;
+    if (file.outcome == CatalogFile::NotPlain)
+        Unchecked(_("the old catalog is not a plain file but a named pipe or the like, which "
+                    "only msgmerge could read, once"));
+    else if (file.outcome == CatalogFile::Failed)
+        // TRANSLATORS: follows a colon; %s is the system's reason.
+        Unchecked(wxString::Format(_("the old catalog could not be read again: %s"),
+                                   SystemErrorText(file.error)));
+    if (file.outcome != CatalogFile::Read)
+        return;
+    m_asText = charset != file.charset;
+    if (!charset.empty() && m_asText)
+        m_outText = std::make_unique<CharsetConverter>(charset);
+    const wxString unconverted =
+        // TRANSLATORS: follows a colon; %s is a charset's name, such as Big5.
+        _("the texts of the %s catalog do not convert from its charset \"%s\" into Unicode, "
+          "as they must to be compared with the other's");
+    if (m_asText && !m_old.m_converts)
+        // TRANSLATORS: fills the first %s of "the texts of the %s catalog".
+        Unchecked(wxString::Format(unconverted, _("old"), file.charset));
+    else if (m_outText && !m_outText->IsOk())
+        // TRANSLATORS: fills the first %s of "the texts of the %s catalog".
+        Unchecked(wxString::Format(unconverted, _("merged"), charset));
+    else
+    {
+        for (size_t i = 0; i < m_old.m_items.size(); ++i)
+            m_items.push_back({m_asText ? m_old.m_items[i].text : m_old.m_items[i].bytes, i});
+        std::sort(m_items.begin(), m_items.end());
+        m_found.assign(m_items.size(), false);
+        m_report.checked = true;
+    }
 }
 
 void MergeCheck::Add(const CatalogEntry& entry)
 {
+    if (!m_started)
+        Compare(entry.IsHeader() && !entry.obsolete ? CharsetOf(entry) : std::string());
     if (entry.IsHeader() || !m_report.checked)
         return;
-    const OldCatalog::Item probe{KeyOf(entry),          FirstForm(entry), AllForms(entry),
-                                 entry.plural,          entry.fuzzy,      entry.obsolete,
-                                 entry.HasTranslation()};
-    const auto [begin, end] = std::equal_range(m_old.m_items.begin(), m_old.m_items.end(), probe);
+    if (!m_outText)
+        return Check(entry, HashesOf(entry));
+    CatalogEntry text = entry;
+    if (!Converted(text, *m_outText))
+        // TRANSLATORS: fills the first %s of "the texts of the %s catalog".
+        Unchecked(wxString::Format(
+            _("the texts of the %s catalog do not convert from its charset \"%s\" into Unicode, "
+              "as they must to be compared with the other's"),
+            _("merged"), CharsetOf(entry)));
+    else
+        Check(text, HashesOf(text));
+}
+
+// 'entry' is in UTF-8 where the catalogs are compared so.
+void MergeCheck::Check(const CatalogEntry& entry, const EntryHashes& probe)
+{
+    const Item key{probe, 0};
+    const auto [begin, end] = std::equal_range(m_items.begin(), m_items.end(), key);
     // msgmerge keeps a translation as it was, except where the message's
     // plural changed: a plural becomes its first form, a singular goes into
     // every form.
@@ -131,16 +222,17 @@ void MergeCheck::Add(const CatalogEntry& entry)
     for (const std::string& form : entry.forms)
         sameForms = sameForms && form == entry.forms[0];
     bool active = false, firm = false, obsolete = false;
-    for (auto item = begin; item != end; ++item)
+    for (auto at = begin; at != end; ++at)
     {
-        active |= !item->obsolete;
-        firm |= !item->obsolete && item->translated && !item->fuzzy;
-        obsolete |= item->obsolete && item->translated;
-        const bool kept = item->plural == entry.plural ? probe.all == item->all
-                          : item->plural               ? probe.first == item->first
-                                                       : sameForms && probe.first == item->first;
-        if (item->translated && kept)
-            m_found[item - m_old.m_items.begin()] = true;
+        const OldCatalog::Item& item = m_old.m_items[at->index];
+        active |= !item.obsolete;
+        firm |= !item.obsolete && item.translated && !item.fuzzy;
+        obsolete |= item.obsolete && item.translated;
+        const bool kept = item.plural == entry.plural ? probe.all == at->hashes.all
+                          : item.plural               ? probe.first == at->hashes.first
+                                        : sameForms && probe.first == at->hashes.first;
+        if (item.translated && kept)
+            m_found[at - m_items.begin()] = true;
     }
     if (entry.obsolete)
     {
@@ -156,27 +248,46 @@ void MergeCheck::Add(const CatalogEntry& entry)
 void MergeCheck::Note(MergeReport::Group group, const CatalogEntry& entry)
 {
     MergeReport::List& list = m_report.lists[group];
-    if (list.count++ < kListed)
-        list.first.push_back(Name(entry));
+    if (list.count++ >= kListed)
+        return;
+    // Named in UTF-8, also where the output is in the old catalog's charset.
+    if (m_asText || m_old.m_file.charset.empty())
+        return list.first.push_back(Name(entry));
+    CharsetConverter toText(m_old.m_file.charset);
+    CatalogEntry text = entry;
+    Converted(text, toText);
+    list.first.push_back(Name(text));
 }
 
 MergeReport MergeCheck::Finish()
 {
+    if (!m_started)
+        Compare(std::string());
     if (!m_report.checked)
         return m_report;
     std::vector<uint64_t> lost;
-    for (size_t i = 0; i < m_found.size(); ++i)
-        if (m_old.m_items[i].translated && !m_found[i])
-            lost.push_back(m_old.m_items[i].key);
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_old.m_items[m_items[i].index].translated && !m_found[i])
+            lost.push_back(m_items[i].hashes.key);
+    std::sort(lost.begin(), lost.end());
     if (!lost.empty())
+    {
         // Rare, and worth a second reading: the old catalog has their texts.
-        ReadCatalog(m_old.m_path,
-                    [&](const CatalogEntry& entry)
-                    {
-                        if (entry.HasTranslation() && !entry.IsHeader() &&
-                            std::binary_search(lost.begin(), lost.end(), KeyOf(entry)))
-                            Note(MergeReport::Lost, entry);
-                    });
+        std::unique_ptr<CharsetConverter> toText;
+        ReadCatalogFile(m_old.m_path,
+                        [&](const CatalogEntry& entry)
+                        {
+                            if (entry.IsHeader() && !entry.obsolete)
+                                toText = m_asText ? ConverterFor(entry) : nullptr;
+                            if (entry.IsHeader() || !entry.HasTranslation())
+                                return;
+                            CatalogEntry text = entry;
+                            if (toText)
+                                Converted(text, *toText);
+                            if (std::binary_search(lost.begin(), lost.end(), KeyOf(text)))
+                                Note(MergeReport::Lost, text);
+                        });
+    }
     // Counted from the hashes: a catalog changed since may name fewer.
     m_report.lists[MergeReport::Lost].count = lost.size();
     return m_report;
@@ -185,7 +296,10 @@ MergeReport MergeCheck::Finish()
 wxString MergeReport::Lines() const
 {
     if (!checked)
-        return wxString();
+        return uncheckedWhy.empty()
+                   ? wxString()
+                   // TRANSLATORS: %s says why, as in "the old catalog is not a plain file".
+                   : wxString::Format(_("The changes could not be listed: %s."), uncheckedWhy);
     const wxString parts[] = {
         // TRANSLATORS: the parts of the line "Since the old catalog: 12 new
         // messages, 3 messages gone, 1 message back, 2 messages to review."
@@ -267,4 +381,25 @@ wxString MergeReport::LostReason() const
                                             "and %s more (see the details)", lost.count - kNamed),
                                    Number(lost.count - kNamed));
     return reason;
+}
+
+bool MergeReport::ObsoletesMost() const
+{
+    const size_t gone = lists[Gone].count;
+    return checked && gone >= 10 && gone * 2 > firm;
+}
+
+wxString MergeReport::ObsoletesMostQuestion() const
+{
+    const size_t gone = lists[Gone].count;
+    return wxString::Format(
+        // TRANSLATORS: asked before a merge that would make most translations
+        // obsolete; the numbers: those kept, all translated ones, those that
+        // would become obsolete.
+        wxPLURAL("Only %s of the %s translated message of the old catalog is in the new catalog; "
+                 "%s would become obsolete entries. Is the new catalog the right file?",
+                 "Only %s of the %s translated messages of the old catalog are in the new "
+                 "catalog; %s would become obsolete entries. Is the new catalog the right file?",
+                 firm),
+        Number(firm - gone), Number(firm), Number(gone));
 }

@@ -2,12 +2,14 @@
 #define MERGE_REPORT_H
 
 #include "CatalogReader.h"
+#include "CharsetConverter.h"
 
 #include <wx/string.h>
 
 #include <cstdint>
 #include <string>
 #include <deque>
+#include <memory>
 #include <vector>
 
 // What a merge changed since the old catalog, message by message (a message
@@ -30,12 +32,17 @@ struct MergeReport
         std::vector<wxString> first; // the first few, by original text
     };
 
-    bool checked = false;    // the old catalog was read, so the lists hold
+    bool checked = false; // the output was checked against the old catalog, so the lists hold
+    // Where not: why, to follow a colon. The merge may go on unchecked only
+    // where msgmerge alone could read the old catalog (a FIFO reads once).
+    wxString uncheckedWhy;
+    bool mayGoOnUnchecked = false;
     size_t translations = 0; // of the old catalog: fuzzy and obsolete ones too
+    size_t firm = 0;         // its translated messages: not fuzzy, not obsolete
     List lists[Groups];
 
     // The lines under the totals: what changed, and that no translation was
-    // lost. Empty when the old catalog could not be read.
+    // lost; or why the changes could not be listed.
     wxString Lines() const;
     // The lists by original text, for the details; only the lost
     // translations where there are any.
@@ -43,28 +50,40 @@ struct MergeReport
     // Why the output was not replaced: how many translations would be lost,
     // and the first of them.
     wxString LostReason() const;
+    // Whether most translated messages would become obsolete entries, as
+    // when the new catalog is another product's template: worth asking.
+    bool ObsoletesMost() const;
+    wxString ObsoletesMostQuestion() const;
 };
 
-// The old catalog, as the report needs it: keys and hashes, not texts.
+// Hashes of a message (its context and original text), of its first
+// translation and of all of them.
+struct EntryHashes
+{
+    uint64_t key, first, all;
+};
+
+// The old catalog, as the report needs it: keys and hashes, not texts. They
+// are taken of its texts as they are, to compare with an output in the same
+// charset, and converted into UTF-8, to compare with one in another.
 class OldCatalog
 {
 public:
     // Read only when 'path' is a regular file: reading anything else would
     // take its text away from msgmerge. Safe on a thread of its own.
     explicit OldCatalog(const std::wstring& path);
-    bool Read() const { return m_read; }
 
 private:
     friend class MergeCheck;
     struct Item
     {
-        uint64_t key, first, all; // hashes of the message, its first translation, all of them
+        EntryHashes bytes, text;
         bool plural, fuzzy, obsolete, translated;
-        bool operator<(const Item& other) const { return key < other.key; }
     };
     std::wstring m_path;
-    std::deque<Item> m_items; // by key; not one block, which growing would copy
-    bool m_read = false;
+    CatalogFile m_file;
+    std::deque<Item> m_items; // not one block, which growing would copy
+    bool m_converts = true;   // every text converted into UTF-8
 };
 
 // Checks the output's entries, as they stream past, against the old catalog.
@@ -72,14 +91,28 @@ class MergeCheck
 {
 public:
     explicit MergeCheck(const OldCatalog& old);
+    ~MergeCheck();
     void Add(const CatalogEntry& entry);
     // After the last entry. Names the lost translations from the old catalog.
     MergeReport Finish();
 
 private:
+    struct Item
+    {
+        EntryHashes hashes;
+        size_t index; // in the old catalog
+        bool operator<(const Item& other) const { return hashes.key < other.hashes.key; }
+    };
+    void Compare(const std::string& charset);
+    void Unchecked(const wxString& why);
+    void Check(const CatalogEntry& entry, const EntryHashes& probe);
     void Note(MergeReport::Group group, const CatalogEntry& entry);
 
     const OldCatalog& m_old;
+    bool m_started = false;
+    bool m_asText = false; // the two catalogs' charsets differ: compared in UTF-8
+    std::unique_ptr<CharsetConverter> m_outText; // the output's charset into UTF-8
+    std::vector<Item> m_items;                   // the old catalog's, by key
     std::vector<bool> m_found; // each of the old catalog's items, once the output has it
     MergeReport m_report;
 };

@@ -6,6 +6,7 @@
 #include "ToolRunner.h"
 
 #include <wx/intl.h>
+#include <wx/numformatter.h>
 
 #include <future>
 #include <optional>
@@ -15,12 +16,16 @@ namespace
 {
 MergeResult Failure(const wxString& reason)
 {
-    return {MergeResult::Failed, reason, {}, {}};
+    MergeResult failed;
+    failed.reason = reason;
+    return failed;
 }
 
 MergeResult Cancelled()
 {
-    return {MergeResult::Cancelled, {}, {}, {}};
+    MergeResult cancelled;
+    cancelled.outcome = MergeResult::Cancelled;
+    return cancelled;
 }
 
 wxString OutputError(const wxString& outPath, const wxString& why)
@@ -133,10 +138,9 @@ wxString WhyToolFailed(const ToolEnd& end, MsgmergeErrors& errors, const wxStrin
 size_t CountMessages(const std::wstring& path)
 {
     CatalogCounts counts;
-    bool decodes = false;
-    const bool read = ReadCatalogFile(
-        path, [&counts](const CatalogEntry& entry) { counts.Add(entry); }, decodes);
-    return read ? counts.messages : 0;
+    const CatalogFile read =
+        ReadCatalogFile(path, [&counts](const CatalogEntry& entry) { counts.Add(entry); });
+    return read.outcome == CatalogFile::Read ? counts.messages : 0;
 }
 
 // What the merged catalog is checked against, read while msgmerge runs, on a
@@ -212,9 +216,11 @@ public:
         m_counts.complete = m_reader.Finish();
         return m_counts;
     }
-    // Without the proof where the output's texts did not convert: they could
-    // not be compared with the old catalog's.
-    MergeReport Report() { return m_reader.Decodes() ? m_check->Finish() : MergeReport(); }
+    MergeReport Report()
+    {
+        Check();
+        return m_check->Finish();
+    }
     size_t NewMessages() { return Check().newMessages; }
 
 private:
@@ -249,10 +255,60 @@ private:
     std::string m_text;    // a piece with its line ends undone
     bool m_heldCr = false; // a CR at the end of a piece, not known yet to end a line
 };
+
+// Why msgmerge's output, though it succeeded, must not replace the output
+// file; empty where it may.
+wxString Refusal(const MergeReport& report, const CatalogCounts& counts, size_t newMessages)
+{
+    // A msgmerge ended from outside with status 0 (a task manager may end it
+    // so; a wrapper script may hide how it ended) leaves its catalog cut
+    // short.
+    if (!counts.complete || counts.messages < newMessages)
+        return _("msgmerge reported success, but the merged catalog it wrote ends before the "
+                 "catalog does, as when msgmerge is stopped from outside. The output file was "
+                 "left as it was.");
+    // The output is often the old catalog itself: a msgmerge that leaves out
+    // a translation must not take its place, nor one that could not be
+    // checked.
+    if (report.lists[MergeReport::Lost].count)
+        return report.LostReason();
+    if (!report.checked && !report.mayGoOnUnchecked)
+        // TRANSLATORS: %s says why, as in "the old catalog could not be read
+        // again: Permission denied".
+        return wxString::Format(_("The merged catalog could not be checked against the old "
+                                  "catalog, so the output file was left as it was: %s."),
+                                report.uncheckedWhy);
+    return wxString();
+}
+
+// Puts the merged catalog in place. The last look before the output changes:
+// a stop asked for after msgmerge's end is heeded here. Writing into a FIFO
+// or a device waits for its reader; the merge can still be stopped then.
+MergeResult Commit(AtomicFile& output, MergeResult& merged, const wxString& outPath,
+                   const std::function<void()>& ticked, const StopRequest& stop)
+{
+    auto stopAsked = [&]
+    {
+        ticked();
+        return stop.Asked();
+    };
+    wxString why;
+    if (!stopAsked() && output.Commit(why, stopAsked))
+        return merged;
+    if (stop.Asked())
+        return Cancelled();
+    merged.outcome = MergeResult::Failed;
+    merged.refused = output.TargetChanged();
+    merged.reason = merged.refused
+                        ? _("The output file was changed by another program during the merge. It "
+                            "was left as it is; merge again to include its changes.")
+                        : OutputError(outPath, why);
+    return merged;
+}
 } // namespace
 
 MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxString& outPath,
-                        const MergeTick& tick, const StopRequest& stop)
+                        const MergeTick& tick, const StopRequest& stop, const MergeQuestion& ask)
 {
     if (outPath.empty())
         return Failure(_("No output file is chosen."));
@@ -282,29 +338,50 @@ MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const 
         return Failure(WhyToolFailed(end, sink.ErrorText(), outPath, {oldPath, newPath}));
     if (!sink.Finish(why))
         return Failure(OutputError(outPath, why));
-    // A msgmerge ended from outside with status 0 (a task manager may end it
-    // so; a wrapper script may hide how it ended) leaves its catalog cut
-    // short: it must not replace the output.
     const CatalogCounts counts = sink.Counts();
-    if (!counts.complete || counts.messages < sink.NewMessages())
-        return Failure(_("msgmerge reported success, but the merged catalog it wrote ends before "
-                         "the catalog does, as when msgmerge is stopped from outside. The output "
-                         "file was left as it was."));
-    // The output is often the old catalog itself: a msgmerge that leaves out
-    // a translation must not take its place.
-    MergeResult merged{MergeResult::Merged, {}, counts, sink.Report()};
-    if (merged.report.lists[MergeReport::Lost].count)
-        return {MergeResult::Failed, merged.report.LostReason(), counts, merged.report};
-
-    // The last look before the output changes: a stop asked for after
-    // msgmerge's end is heeded here. Writing into a FIFO or a device waits
-    // for its reader; the merge can still be stopped then.
-    auto stopAsked = [&]
+    MergeResult merged;
+    merged.outcome = MergeResult::Merged;
+    merged.counts = counts;
+    merged.report = sink.Report();
+    merged.said = sink.ErrorText().Lines();
+    const wxString refusal = Refusal(merged.report, counts, sink.NewMessages());
+    if (!refusal.empty())
     {
-        ticked();
-        return stop.Asked();
-    };
-    if (stopAsked() || !output.Commit(why, stopAsked))
-        return stop.Asked() ? Cancelled() : Failure(OutputError(outPath, why));
-    return merged;
+        merged.outcome = MergeResult::Failed;
+        merged.reason = refusal;
+        merged.refused = true;
+        return merged;
+    }
+    if (merged.report.ObsoletesMost() && ask && !ask(merged.report.ObsoletesMostQuestion()))
+        return Cancelled();
+    return Commit(output, merged, outPath, ticked, stop);
+}
+
+wxString MergeResult::SaidBriefly() const
+{
+    const size_t kShown = 3;
+    if (said.empty())
+        return wxString();
+    // TRANSLATORS: above msgmerge's own words, in the box after a merge.
+    wxString text = _("msgmerge said:");
+    for (size_t i = 0; i < said.size() && i < kShown; ++i)
+        text << "\n" << said[i];
+    if (said.size() > kShown)
+        text << "\n"
+             << wxString::Format(
+                    // TRANSLATORS: after the first three of msgmerge's lines.
+                    wxPLURAL("(%s more line under Details)", "(%s more lines under Details)",
+                             said.size() - kShown),
+                    wxNumberFormatter::ToString(long(said.size() - kShown)));
+    return text;
+}
+
+wxString MergeResult::SaidInFull() const
+{
+    if (said.empty())
+        return wxString();
+    wxString text = _("msgmerge said:");
+    for (const wxString& line : said)
+        text << "\n" << line;
+    return text + "\n";
 }

@@ -9,6 +9,7 @@
 namespace
 {
 const size_t kFirstLines = 12;
+const size_t kAllLines = 1000;
 const size_t kMaxLineBytes = 1000;
 
 // msgmerge writes in the charset of the locale it inherits from us, which is
@@ -48,6 +49,8 @@ void MsgmergeErrors::EndLine()
     line.erase(line.find_last_not_of(" \t") + 1);
     if (line.empty() || line == "done.")
         return;
+    if (m_all.size() < kAllLines)
+        m_all.push_back(line);
     if (m_first.size() < kFirstLines)
         m_first.push_back(std::move(line));
     else
@@ -71,4 +74,13 @@ wxString MsgmergeErrors::ForUser()
     if (!m_last.empty())
         shown << Decoded(m_last);
     return shown.Trim();
+}
+
+std::vector<wxString> MsgmergeErrors::Lines()
+{
+    EndLine();
+    std::vector<wxString> lines;
+    for (const std::string& line : m_all)
+        lines.push_back(Decoded(line));
+    return lines;
 }

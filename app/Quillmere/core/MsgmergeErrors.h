@@ -18,6 +18,8 @@ public:
     // the new catalog.
     unsigned long long Dots() const { return m_dots; }
     wxString ForUser();
+    // Every line, up to a thousand, as the user should read them.
+    std::vector<wxString> Lines();
 
 private:
     void EndLine();
@@ -27,6 +29,7 @@ private:
     std::vector<std::string> m_first; // the first lines, shown
     std::string m_last;               // the latest line after them
     size_t m_more = 0;                // lines between the first and the latest
+    std::vector<std::string> m_all;   // the first thousand
 };
 
 #endif

@@ -82,6 +82,7 @@ private:
     void TakeChosenPath(wxTextCtrl* field, const wxFileDialog& dlg);
     void ShowFinished(const wxString& outPath, const MergeResult& result);
     void ShowFailure(const MergeResult& result);
+    bool AskToMergeAnyway(const wxString& question);
     void ShowPathEnd(wxTextCtrl* field);
     [[noreturn]] void EndOnSignal();
 

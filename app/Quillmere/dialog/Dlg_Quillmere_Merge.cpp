@@ -32,7 +32,8 @@ bool CDlg_Quillmere::DoMerge()
         m_pStop = &stop;
         result = RunMsgmerge(
             m_pTextOldFileLoc->GetValue(), newPath, savePath,
-            [&progress](unsigned long long dots) { progress.Tick(dots); }, stop);
+            [&progress](unsigned long long dots) { progress.Tick(dots); }, stop,
+            [this](const wxString& question) { return AskToMergeAnyway(question); });
         m_pStop = nullptr;
     }
     // Asked to stop from outside: the merge is complete or changed nothing,
@@ -53,13 +54,30 @@ bool CDlg_Quillmere::DoMerge()
     return false;
 }
 
+// Most translations would become obsolete, as when the new catalog is the
+// wrong file: the user decides, Cancel being the default.
+bool CDlg_Quillmere::AskToMergeAnyway(const wxString& question)
+{
+    wxMessageDialog box(this, question, _("Message"),
+                        wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxCENTRE | wxICON_WARNING);
+    // TRANSLATORS: the button that merges although most translations would
+    // become obsolete; "&" marks the Alt key's letter.
+    box.SetOKCancelLabels(_("Merge &anyway"), wxID_CANCEL);
+    return box.ShowModal() == wxID_OK;
+}
+
 // The toolkit's own error box, announced as an error; one that lists the
-// translations that would have been lost needs room for the list.
+// translations that would have been lost needs room for the list. Where
+// msgmerge's output was refused, the reason says what happened, first.
 void CDlg_Quillmere::ShowFailure(const MergeResult& result)
 {
     const wxString text =
-        _("Merge failed, please check your file path and content.") + "\n\n" + result.reason;
-    const wxString details = result.report.Details();
+        result.refused
+            ? result.reason
+            : _("Merge failed, please check your file path and content.") + "\n\n" + result.reason;
+    wxString details = result.report.Details();
+    if (result.refused && !result.said.empty())
+        details << (details.empty() ? "" : "\n") << result.SaidInFull();
     if (details.empty())
     {
         wxMessageBox(text, _("Message"), wxOK | wxCENTRE | wxICON_ERROR, this);
@@ -77,12 +95,15 @@ void CDlg_Quillmere::ShowFailure(const MergeResult& result)
 void CDlg_Quillmere::ShowFinished(const wxString& outPath, const MergeResult& result)
 {
     wxString summary = result.counts.Summary();
-    const wxString changes = result.report.Lines();
-    if (!changes.empty())
-        summary << "\n\n" << changes;
+    for (const wxString& part : {result.report.Lines(), result.SaidBriefly()})
+        if (!part.empty())
+            summary << "\n\n" << part;
+    wxString details = result.report.Details();
+    if (!result.said.empty())
+        details << (details.empty() ? "" : "\n") << result.SaidInFull();
     // TRANSLATORS: the box after a merge; the next lines say what the output
     // holds.
-    ReportBox box(this, _("Finished") + "\n\n" + summary, result.report.Details(),
+    ReportBox box(this, _("Finished") + "\n\n" + summary, details,
                   wxOK | wxHELP | wxCENTRE | wxICON_INFORMATION);
     // TRANSLATORS: the Finished box's button that opens the merged catalog
     // in the desktop's application for it; "&" marks the Alt key's letter.

@@ -47,6 +47,25 @@ public:
         return m_inPlace ? WriteIntoTarget(reason, stopped) : ReplaceTarget(reason, stopped);
     }
 
+    // After Commit() failed: the target was no longer what it was at
+    // Create(), another file or the same one written since (a program saved
+    // it meanwhile), and was left as it is, with no reason.
+    bool TargetChanged() const { return m_changed; }
+
+    // What a file was: whether it existed, which one it was (its volume and
+    // number), and where it is a regular file its size and the time it was
+    // last written.
+    struct Look
+    {
+        bool exists = false;
+        unsigned long long volume = 0, number = 0, size = 0, written = 0;
+        bool operator==(const Look& other) const
+        {
+            return exists == other.exists && volume == other.volume && number == other.number &&
+                   size == other.size && written == other.written;
+        }
+    };
+
 private:
 #ifdef __WINDOWS__
     using Handle = void*;
@@ -62,6 +81,11 @@ private:
 #endif
     bool ReplaceTarget(wxString& reason, const std::function<bool()>& stopped);
     bool WriteIntoTarget(wxString& reason, const std::function<bool()>& stopped);
+    // Looks at the target once more, just before it changes.
+    bool Unchanged();
+
+    Look m_began;
+    bool m_changed = false;
 
     Handle m_handle;
     bool m_targetExists = false;

@@ -221,6 +221,21 @@ int CreatePendingAnywhere(int dir)
     return fd;
 }
 
+AtomicFile::Look LookOf(const struct stat& st)
+{
+    AtomicFile::Look look;
+    look.exists = true;
+    look.volume = st.st_dev;
+    look.number = st.st_ino;
+    // A device's or FIFO's times change with every write anyone makes.
+    if (S_ISREG(st.st_mode))
+    {
+        look.size = st.st_size;
+        look.written = st.st_mtim.tv_sec * 1000000000ULL + st.st_mtim.tv_nsec;
+    }
+    return look;
+}
+
 // A reader that goes away makes writes fail with EPIPE, and a file that would
 // outgrow the session's file-size limit with EFBIG, instead of ending the
 // program with SIGPIPE or SIGXFSZ.
@@ -269,6 +284,7 @@ bool AtomicFile::Create(const wxString& target, wxString& reason)
         return Fail(errno, reason);
     if (m_targetExists)
     {
+        m_began = LookOf(st);
         if (S_ISDIR(st.st_mode))
             return Fail(EISDIR, reason);
         if (access(m_target.c_str(), W_OK) != 0)
@@ -314,12 +330,24 @@ bool AtomicFile::Write(const void* data, size_t size, wxString& reason)
     return true;
 }
 
+bool AtomicFile::Unchanged()
+{
+    struct stat st;
+    Look now;
+    if (stat(m_target.c_str(), &st) == 0)
+        now = LookOf(st);
+    m_changed = !(now == m_began);
+    return !m_changed;
+}
+
 bool AtomicFile::ReplaceTarget(wxString& reason, const std::function<bool()>& stopped)
 {
     if (fsync(m_handle) != 0)
         return Fail(errno, reason);
     if (m_tempName.empty() && !NamePending(m_handle, m_dir, m_tempName))
         return Fail(errno, reason);
+    if (!Unchanged())
+        return false;
     if (renameat(m_dir, m_tempName.c_str(), m_dir, m_targetName.c_str()) != 0)
     {
         // A file mounted onto the output (as a container or sandbox mounts
@@ -418,6 +446,11 @@ bool AtomicFile::WriteIntoTarget(wxString& reason, const std::function<bool()>& 
             return false;
         }
         return Fail(errno, reason);
+    }
+    if (!Unchanged())
+    {
+        close(out);
+        return false;
     }
 
     // Take the room first, where the file system can, so that a full disk

@@ -153,6 +153,33 @@ bool TakeOn(HANDLE file, DWORD targetAttributes, Security& security)
            SetKernelObjectSecurity(file, security.parts, security.descriptor.data());
 }
 
+AtomicFile::Look LookOf(const std::wstring& path)
+{
+    AtomicFile::Look look;
+    const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+    {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        look.exists = GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+        return look;
+    }
+    look.exists = true;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    // A device's or pipe's times change with every write anyone makes.
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info))
+    {
+        look.volume = info.dwVolumeSerialNumber;
+        look.number = (ULONGLONG(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        look.size = (ULONGLONG(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        look.written = (ULONGLONG(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                       info.ftLastWriteTime.dwLowDateTime;
+    }
+    CloseHandle(file);
+    return look;
+}
+
 // Renames the open file over 'target' through its handle.
 bool RenameByHandle(HANDLE file, const std::wstring& target)
 {
@@ -188,6 +215,7 @@ bool AtomicFile::Create(const wxString& target, wxString& reason)
     m_target = target.ToStdWstring();
     const DWORD attributes = GetFileAttributesW(m_target.c_str());
     m_targetExists = attributes != INVALID_FILE_ATTRIBUTES;
+    m_began = LookOf(m_target);
     if (m_targetExists)
     {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -239,10 +267,18 @@ bool AtomicFile::Write(const void* data, size_t size, wxString& reason)
     return true;
 }
 
+bool AtomicFile::Unchanged()
+{
+    m_changed = !(LookOf(m_target) == m_began);
+    return !m_changed;
+}
+
 bool AtomicFile::ReplaceTarget(wxString& reason, const std::function<bool()>& WXUNUSED(stopped))
 {
     if (!FlushFileBuffers(m_handle))
         return Fail(GetLastError(), reason);
+    if (!Unchanged())
+        return false;
     if (m_deletePending)
     {
         if (!SetDeletePending(m_handle, false))
@@ -272,6 +308,11 @@ bool AtomicFile::WriteIntoTarget(wxString& reason, const std::function<bool()>& 
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE)
         return Fail(GetLastError(), reason);
+    if (!Unchanged())
+    {
+        CloseHandle(out);
+        return false;
+    }
     auto failAndClose = [&](DWORD err)
     {
         CloseHandle(out);
