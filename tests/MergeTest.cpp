@@ -139,6 +139,109 @@ TEST_F(MergeTest, MsgmergesWarningsAreShownWithTheReport)
     EXPECT_NE(boxes.boxes[0].details.find(warning), wxString::npos) << boxes.boxes[0].details;
 }
 
+// A catalog editor that saves the output while the merge runs, either way
+// editors save (a new file renamed over it, or the file rewritten in place,
+// here at the same size), keeps its save: the merge leaves the output as it
+// is and says so.
+TEST_F(MergeTest, AnOutputSavedByAnotherProgramDuringTheMergeIsLeftAsItIs)
+{
+    WriteInputs();
+    const std::string go = dir / "go";
+    const auto fake = FakeMsgmerge::WaitingFor(dir, go);
+    const std::string saved = "translations Nobody must lose\n";
+    ASSERT_EQ(saved.size(), kPrecious.size());
+    for (const bool renamed : {true, false})
+    {
+        SCOPED_TRACE(renamed ? "renamed over the output" : "rewritten in place");
+        boxes.boxes.clear();
+        std::filesystem::remove(std::filesystem::u8path(go));
+        WriteFile(dir / "out.po", kPrecious);
+        // Fires once the merge has begun: nothing before it runs the events.
+        wxTimer editor;
+        editor.Bind(wxEVT_TIMER,
+                    [&](wxTimerEvent&)
+                    {
+                        if (renamed)
+                        {
+                            WriteFile(dir / "out.po~", saved);
+                            std::filesystem::rename(std::filesystem::u8path(dir / "out.po~"),
+                                                    std::filesystem::u8path(dir / "out.po"));
+                        }
+                        else
+                            WriteFile(dir / "out.po", saved);
+                        WriteFile(go, "");
+                    });
+        editor.StartOnce(50);
+        Merge(dir / "old.po", dir / "new.po", dir / "out.po");
+        ExpectRefusal("The output file was changed by another program during the merge. It was "
+                      "left as it is; merge again to include its changes.");
+        EXPECT_EQ(ReadFile(dir / "out.po"), saved);
+    }
+}
+
+// A new catalog that keeps few of the old catalog's translated messages
+// (another product's template, say) would make most of them obsolete: the
+// user is asked first. Cancel leaves the output, here the old catalog itself,
+// as it was; "Merge anyway" merges. Fewer than ten, or half, go unasked.
+TEST_F(MergeTest, ANewCatalogThatObsoletesMostTranslationsIsAskedAbout)
+{
+    struct Case
+    {
+        int translated, kept;
+        const char* question;
+    };
+    const Case cases[] = {
+        {20, 2,
+         "Only 2 of the 20 translated messages of the old catalog are in the new catalog; 18 "
+         "would become obsolete entries. Is the new catalog the right file?"},
+        {12, 3, nullptr},
+        {30, 15, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string header = "msgid \"\"\nmsgstr \"\"\n"
+                                   "\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+        std::string oldPo = header, newPo = header;
+        for (int i = 0; i < c.translated; ++i)
+        {
+            const std::string id = "\nmsgid \"Message " + std::to_string(i) + "\"\n";
+            oldPo += id + "msgstr \"Nachricht " + std::to_string(i) + "\"\n";
+            if (i < c.kept)
+                newPo += id + "msgstr \"\"\n";
+        }
+        for (const int answer : {wxID_CANCEL, wxID_OK})
+        {
+            SCOPED_TRACE(std::to_string(c.kept) + " of " + std::to_string(c.translated) +
+                         (answer == wxID_OK ? ", merged anyway" : ", cancelled"));
+            boxes.boxes.clear();
+            boxes.answer = answer;
+            WriteFile(dir / "old.po", oldPo);
+            WriteFile(dir / "new.po", newPo);
+            Merge(dir / "old.po", dir / "new.po", dir / "old.po");
+            ASSERT_FALSE(boxes.boxes.empty());
+            const bool asked = c.question != nullptr;
+            if (asked)
+            {
+                EXPECT_EQ(boxes.boxes[0].message, c.question);
+                EXPECT_EQ(boxes.boxes[0].style,
+                          wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxCENTRE | wxICON_WARNING);
+            }
+            if (asked && answer == wxID_CANCEL)
+            {
+                EXPECT_EQ(boxes.boxes.size(), 1u);
+                EXPECT_EQ(ReadFile(dir / "old.po"), oldPo);
+                continue;
+            }
+            EXPECT_EQ(boxes.boxes.size(), asked ? 2u : 1u);
+            EXPECT_TRUE(boxes.boxes.back().message.StartsWith("Finished"))
+                << boxes.boxes.back().message;
+            EXPECT_NE(ReadFile(dir / "old.po")
+                          .find("#~ msgid \"Message " + std::to_string(c.translated - 1) + "\""),
+                      std::string::npos);
+        }
+    }
+}
+
 // Byte for byte the catalog GNU msgmerge writes on Linux, whatever the
 // platform, and the box only once it is complete.
 TEST_F(MergeTest, SmallCatalogMergesAsOnLinux)
