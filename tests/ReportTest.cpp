@@ -135,7 +135,7 @@ TEST(Report, ACatalogThatDoesNotConvertKeepsTheOutputAsItWas)
     EXPECT_EQ(result.reason, "The merged catalog could not be checked against the old catalog, "
                              "so the output file was left as it was: the texts of the old "
                              "catalog do not convert from its charset \"EUC-JP\" into Unicode, "
-                             "as they must to be compared with the other's.");
+                             "as they must to be compared with the merged catalog's.");
     EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
 }
 

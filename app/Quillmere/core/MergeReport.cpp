@@ -101,6 +101,15 @@ bool Converted(CatalogEntry& entry, CharsetConverter& toText)
     return converted;
 }
 
+wxString UnconvertedOutput(const std::string& charset)
+{
+    // TRANSLATORS: follows a colon; %s is a charset's name, such as Big5.
+    return wxString::Format(_("the texts of the merged catalog do not convert from its charset "
+                              "\"%s\" into Unicode, as they must to be compared with the old "
+                              "catalog's"),
+                            charset);
+}
+
 // A converter from the charset the header names; none for UTF-8.
 std::unique_ptr<CharsetConverter> ConverterFor(const CatalogEntry& header)
 {
@@ -158,6 +167,7 @@ void MergeCheck::Unchecked(const wxString& why)
 void MergeCheck::Compare(const std::string& charset)
 {
     m_started = true;
+    m_outCharset = charset;
     const CatalogFile& file = m_old.m_file;
     if (file.outcome == CatalogFile::NotPlain)
         Unchecked(_("the old catalog is not a plain file but a named pipe or the like, which "
@@ -171,16 +181,14 @@ void MergeCheck::Compare(const std::string& charset)
     m_asText = charset != file.charset;
     if (!charset.empty() && m_asText)
         m_outText = std::make_unique<CharsetConverter>(charset);
-    const wxString unconverted =
-        // TRANSLATORS: follows a colon; %s is a charset's name, such as Big5.
-        _("the texts of the %s catalog do not convert from its charset \"%s\" into Unicode, "
-          "as they must to be compared with the other's");
     if (m_asText && !m_old.m_converts)
-        // TRANSLATORS: fills the first %s of "the texts of the %s catalog".
-        Unchecked(wxString::Format(unconverted, _("old"), file.charset));
+        // TRANSLATORS: follows a colon; %s is a charset's name, such as Big5.
+        Unchecked(wxString::Format(_("the texts of the old catalog do not convert from its "
+                                     "charset \"%s\" into Unicode, as they must to be "
+                                     "compared with the merged catalog's"),
+                                   file.charset));
     else if (m_outText && !m_outText->IsOk())
-        // TRANSLATORS: fills the first %s of "the texts of the %s catalog".
-        Unchecked(wxString::Format(unconverted, _("merged"), charset));
+        Unchecked(UnconvertedOutput(charset));
     else
     {
         for (size_t i = 0; i < m_old.m_items.size(); ++i)
@@ -201,11 +209,7 @@ void MergeCheck::Add(const CatalogEntry& entry)
         return Check(entry, HashesOf(entry));
     CatalogEntry text = entry;
     if (!Converted(text, *m_outText))
-        // TRANSLATORS: fills the first %s of "the texts of the %s catalog".
-        Unchecked(wxString::Format(
-            _("the texts of the %s catalog do not convert from its charset \"%s\" into Unicode, "
-              "as they must to be compared with the other's"),
-            _("merged"), CharsetOf(entry)));
+        Unchecked(UnconvertedOutput(m_outCharset));
     else
         Check(text, HashesOf(text));
 }
