@@ -13,6 +13,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <utility>
+
 // Shows the box the outcome calls for, over the dialog: "Finished" and what
 // the output now holds, or, with the error icon (and so announced as an
 // error), why the merge failed; a cancelled merge needs no word. True when the
@@ -55,7 +57,9 @@ bool CDlg_Quillmere::DoMerge()
 }
 
 // Most translations would become obsolete, as when the new catalog is the
-// wrong file: the user decides, Cancel being the default.
+// wrong file: the user decides, Cancel being the default. The output is not
+// touched yet: a stop signal meanwhile ends the program at once, as it does
+// with any box open.
 bool CDlg_Quillmere::AskToMergeAnyway(const wxString& question)
 {
     wxMessageDialog box(this, question, _("Message"),
@@ -63,7 +67,10 @@ bool CDlg_Quillmere::AskToMergeAnyway(const wxString& question)
     // TRANSLATORS: the button that merges although most translations would
     // become obsolete; "&" marks the Alt key's letter.
     box.SetOKCancelLabels(_("Merge &anyway"), wxID_CANCEL);
-    return box.ShowModal() == wxID_OK;
+    StopRequest* const stop = std::exchange(m_pStop, nullptr);
+    const bool anyway = box.ShowModal() == wxID_OK;
+    m_pStop = stop;
+    return anyway;
 }
 
 // The toolkit's own error box, announced as an error; one that lists the
