@@ -1,6 +1,11 @@
 #include "CharsetConverter.h"
 
+// The C library's, or on Windows the one of msgmerge.exe's build, whose
+// header is plain C.
+extern "C"
+{
 #include <iconv.h>
+}
 
 namespace
 {
