@@ -134,11 +134,14 @@ OldCatalog::OldCatalog(const std::wstring& path) : m_path(path)
                                            entry.plural,    entry.fuzzy,
                                            entry.obsolete,  entry.HasTranslation()};
                                  item.text = item.bytes;
-                                 CatalogEntry text = toText ? entry : CatalogEntry();
-                                 if (toText && Converted(text, *toText))
-                                     item.text = HashesOf(text);
-                                 else if (toText)
-                                     m_converts = false;
+                                 if (toText)
+                                 {
+                                     CatalogEntry text = entry;
+                                     if (Converted(text, *toText))
+                                         item.text = HashesOf(text);
+                                     else
+                                         m_converts = false;
+                                 }
                                  m_items.push_back(item);
                              });
 }
@@ -257,9 +260,10 @@ void MergeCheck::Note(MergeReport::Group group, const CatalogEntry& entry)
     // Named in UTF-8, also where the output is in the old catalog's charset.
     if (m_asText || m_old.m_file.charset.empty())
         return list.first.push_back(Name(entry));
-    CharsetConverter toText(m_old.m_file.charset);
+    if (!m_shown)
+        m_shown = std::make_unique<CharsetConverter>(m_old.m_file.charset);
     CatalogEntry text = entry;
-    Converted(text, toText);
+    Converted(text, *m_shown);
     list.first.push_back(Name(text));
 }
 
@@ -405,5 +409,5 @@ wxString MergeReport::ObsoletesMostQuestion() const
                  "Only %s of the %s translated messages of the old catalog are in the new "
                  "catalog; %s would become obsolete entries. Is the new catalog the right file?",
                  firm),
-        Number(firm - gone), Number(firm), Number(gone));
+        Number(firm > gone ? firm - gone : 0), Number(firm), Number(gone));
 }

@@ -113,6 +113,7 @@ private:
     bool m_asText = false; // the two catalogs' charsets differ: compared in UTF-8
     std::string m_outCharset;
     std::unique_ptr<CharsetConverter> m_outText; // the output's charset into UTF-8
+    std::unique_ptr<CharsetConverter> m_shown;   // names in the old catalog's charset
     std::vector<Item> m_items;                   // the old catalog's, by key
     std::vector<bool> m_found; // each of the old catalog's items, once the output has it
     MergeReport m_report;
