@@ -290,4 +290,44 @@ TEST(Report, AgreesWithGettextsOwnToolsOnRealCatalogs)
     EXPECT_GT(catalogs, 10u);
     EXPECT_GT(gone, 0u);
 }
+// Real catalogs in the legacy charsets whose two-byte characters may end in
+// the byte of a backslash, as iconv writes them (transliterating what the
+// charset lacks): merged with the template, which keeps their charset, and
+// with the template in UTF-8, into which msgmerge converts them; each proven,
+// with every translation found.
+TEST(Report, RealCatalogsInLegacyDoubleByteCharsetsAreProven)
+{
+    const char* source = std::getenv("QUILLMERE_REAL_CATALOGS");
+    if (!source)
+        GTEST_SKIP() << "QUILLMERE_REAL_CATALOGS is not set: script/test sets it";
+    TempDir dir;
+    const std::string utf8 = "charset=UTF-8";
+    const std::string utf8Pot = NewTemplate(ReadFile(std::string(source) + "/coreutils.pot"));
+    std::string pot = utf8Pot;
+    pot.replace(pot.find(utf8), utf8.size(), "charset=CHARSET");
+    // (Not JOHAB: glibc's has no backslash, and iconv turns a catalog's
+    // escapes into question marks.)
+    const std::pair<const char*, const char*> catalogs[] = {{"ja", "SHIFT_JIS"},
+                                                            {"zh_TW", "BIG5"},
+                                                            {"zh_TW", "BIG5-HKSCS"},
+                                                            {"zh_CN", "GBK"},
+                                                            {"zh_CN", "GB18030"}};
+    for (const auto& [lang, charset] : catalogs)
+    {
+        std::string oldPo = CommandOutput(std::string("iconv -f UTF-8 -t ") + charset +
+                                          "//TRANSLIT '" + source + "/" + lang + ".po'");
+        oldPo.replace(oldPo.find(utf8), utf8.size(), std::string("charset=") + charset);
+        for (const std::string* newPo : {static_cast<const std::string*>(&pot), &utf8Pot})
+        {
+            SCOPED_TRACE(std::string(lang) + " in " + charset +
+                         (newPo == &pot ? ", with the template" : ", with it in UTF-8"));
+            const MergeResult result = Merge(dir, oldPo, *newPo);
+            ASSERT_EQ(result.outcome, MergeResult::Merged) << result.reason;
+            EXPECT_TRUE(result.report.checked) << result.report.uncheckedWhy;
+            EXPECT_EQ(result.report.lists[MergeReport::Lost].count, 0u);
+            EXPECT_EQ(result.report.translations, Messages(dir / "old.po", "--translated").size());
+            EXPECT_GT(result.report.lists[MergeReport::Gone].count, 0u);
+        }
+    }
+}
 #endif

@@ -18,14 +18,30 @@ const size_t kNamed = 5;     // of the lost translations, in the box itself
 const size_t kLongest = 120; // characters of an original text shown
 
 // FNV-1a, 64 bits: the same on every platform, and enough to tell 100,000s of
-// texts apart.
+// texts apart. Text compared across charsets is folded: Shift_JIS's bytes
+// 0x5C and 0x7E are a yen sign and an overline to glibc's iconv (JOHAB's 0x5C
+// a won sign) but a backslash and a tilde to others, and msgmerge converts a
+// translation but matches an original text that is ASCII as it is, so either
+// may stand for the other.
 class Hash
 {
 public:
+    explicit Hash(bool folded = false) : m_folded(folded) {}
+
     Hash& Add(const std::string& text)
     {
-        for (char c : text)
-            Add(c);
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            const unsigned char c = text[i];
+            if (m_folded && c == 0xC2 && text.compare(i, 2, "\xC2\xA5") == 0)
+                Add('\\'), ++i;
+            else if (m_folded && c == 0xE2 && text.compare(i, 3, "\xE2\x82\xA9") == 0)
+                Add('\\'), i += 2;
+            else if (m_folded && c == 0xE2 && text.compare(i, 3, "\xE2\x80\xBE") == 0)
+                Add('~'), i += 2;
+            else
+                Add(text[i]);
+        }
         return *this;
     }
     Hash& Add(char c)
@@ -37,11 +53,12 @@ public:
 
 private:
     uint64_t m_value = 0xcbf29ce484222325ULL;
+    bool m_folded;
 };
 
-uint64_t KeyOf(const CatalogEntry& entry)
+uint64_t KeyOf(const CatalogEntry& entry, bool folded)
 {
-    Hash hash;
+    Hash hash(folded);
     if (entry.hasContext)
         hash.Add(entry.context).Add('\4');
     else
@@ -49,17 +66,18 @@ uint64_t KeyOf(const CatalogEntry& entry)
     return hash.Add(entry.id).Value();
 }
 
-uint64_t AllForms(const CatalogEntry& entry)
+uint64_t AllForms(const CatalogEntry& entry, bool folded)
 {
-    Hash hash;
+    Hash hash(folded);
     for (const std::string& form : entry.forms)
         hash.Add(form).Add('\0');
     return hash.Value();
 }
 
-uint64_t FirstForm(const CatalogEntry& entry)
+uint64_t FirstForm(const CatalogEntry& entry, bool folded)
 {
-    return entry.forms.empty() ? Hash().Value() : Hash().Add(entry.forms[0]).Value();
+    Hash hash(folded);
+    return entry.forms.empty() ? hash.Value() : hash.Add(entry.forms[0]).Value();
 }
 
 wxString Number(size_t n)
@@ -87,9 +105,10 @@ wxString Name(const CatalogEntry& entry)
     return wxString::Format(_("%s (context: %s)"), text(entry.id), text(entry.context));
 }
 
-EntryHashes HashesOf(const CatalogEntry& entry)
+// 'folded': compared across charsets, in UTF-8.
+EntryHashes HashesOf(const CatalogEntry& entry, bool folded = false)
 {
-    return {KeyOf(entry), FirstForm(entry), AllForms(entry)};
+    return {KeyOf(entry, folded), FirstForm(entry, folded), AllForms(entry, folded)};
 }
 
 // The entry's texts converted into UTF-8; false where one does not convert.
@@ -130,15 +149,14 @@ OldCatalog::OldCatalog(const std::wstring& path) : m_path(path)
                                          toText = ConverterFor(entry);
                                      return;
                                  }
-                                 Item item{HashesOf(entry), {},
+                                 Item item{HashesOf(entry), HashesOf(entry, true),
                                            entry.plural,    entry.fuzzy,
                                            entry.obsolete,  entry.HasTranslation()};
-                                 item.text = item.bytes;
                                  if (toText)
                                  {
                                      CatalogEntry text = entry;
                                      if (Converted(text, *toText))
-                                         item.text = HashesOf(text);
+                                         item.text = HashesOf(text, true);
                                      else
                                          m_converts = false;
                                  }
@@ -209,12 +227,12 @@ void MergeCheck::Add(const CatalogEntry& entry)
     if (entry.IsHeader() || !m_report.checked)
         return;
     if (!m_outText)
-        return Check(entry, HashesOf(entry));
+        return Check(entry, HashesOf(entry, m_asText));
     CatalogEntry text = entry;
     if (!Converted(text, *m_outText))
         Unchecked(UnconvertedOutput(m_outCharset));
     else
-        Check(text, HashesOf(text));
+        Check(text, HashesOf(text, true));
 }
 
 // 'entry' is in UTF-8 where the catalogs are compared so.
@@ -292,7 +310,7 @@ MergeReport MergeCheck::Finish()
                             CatalogEntry text = entry;
                             if (toText)
                                 Converted(text, *toText);
-                            if (std::binary_search(lost.begin(), lost.end(), KeyOf(text)))
+                            if (std::binary_search(lost.begin(), lost.end(), KeyOf(text, m_asText)))
                                 Note(MergeReport::Lost, text);
                         });
     }
