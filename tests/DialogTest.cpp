@@ -2,6 +2,7 @@
 // layout and the ways the modal loop ends.
 
 #include "Dlg_Quillmere.h"
+#include "ReportBox.h"
 #include "WindowSupport.h"
 
 #include <gtest/gtest.h>
@@ -401,4 +402,22 @@ TEST(Dialog, AFileDroppedOnARowSetsThatRowsPath)
                 EXPECT_EQ(row.field->GetValue(), &row == &target ? files[0] : "/po/before.po")
                     << window->GetName();
         }
+}
+
+// The box after a merge is announced as the toolkit's own boxes are: as an
+// alert, with the text it shows, also a text set after the box was made.
+TEST(Dialog, TheReportBoxIsAnnouncedWithItsText)
+{
+    ReportBox box(nullptr, "first text", "New messages, to translate (1):\n    Save files\n",
+                  wxOK | wxCENTRE | wxICON_INFORMATION);
+    box.SetMessage("Finished\n\n2 messages");
+    wxString announced;
+    box.CallAfter(
+        [&box, &announced]
+        {
+            announced = Announced(&box);
+            box.EndModal(wxID_OK);
+        });
+    EXPECT_EQ(box.ShowModal(), wxID_OK);
+    EXPECT_EQ(announced, "Finished\n\n2 messages");
 }

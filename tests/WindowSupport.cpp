@@ -14,6 +14,7 @@
 #include <gtk/gtk.h>
 #endif
 #ifdef __WINDOWS__
+#include <wx/access.h>
 #include <wx/msw/wrapwin.h>
 #endif
 
@@ -44,6 +45,28 @@ bool Mirrored(wxWindow* window)
 #elif defined(__WXMSW__)
     const HWND handle = static_cast<HWND>(window->GetHandle());
     return (::GetWindowLongPtr(handle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+#endif
+}
+
+// The box's accessible as the accessibility bus (GTK) or a screen reader
+// (Windows) asks it.
+wxString Announced(wxWindow* box)
+{
+#ifdef __WXGTK__
+    AtkObject* accessible = gtk_widget_get_accessible(box->GetHandle());
+    const char* description = atk_object_get_description(accessible);
+    if (atk_object_get_role(accessible) != ATK_ROLE_ALERT || !description)
+        return wxString();
+    return wxString::FromUTF8(description);
+#elif defined(__WXMSW__)
+    wxAccessible* accessible = box->GetAccessible();
+    wxAccRole role;
+    wxString description;
+    if (!accessible || accessible->GetRole(wxACC_SELF, &role) != wxACC_OK ||
+        role != wxROLE_SYSTEM_ALERT ||
+        accessible->GetDescription(wxACC_SELF, &description) != wxACC_OK)
+        return wxString();
+    return description;
 #endif
 }
 

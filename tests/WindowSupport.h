@@ -33,6 +33,10 @@ wxLayoutDirection AppLayoutDirection();
 // Whether the window system lays the window out right to left.
 bool Mirrored(wxWindow* window);
 
+// The text a screen reader reads out as the box comes up, if it is an alert;
+// nothing for a window of another role.
+wxString Announced(wxWindow* box);
+
 // Records every message box instead of showing it, and answers OK.
 class BoxRecorder : public wxModalDialogHook
 {

@@ -1,7 +1,8 @@
 """The scenarios that read the program as a screen reader does, over the
 accessibility bus (AT-SPI, python3-pyatspi), under a session bus of their own
-(dbus-run-session): its names, the Finished box's details and Open, and the
-program under a Wayland compositor."""
+(dbus-run-session): its names, the boxes after a merge announced with their
+text, the Finished box's details and Open, and the program under a Wayland
+compositor."""
 
 import contextlib
 import os
@@ -112,10 +113,42 @@ def right_to_left(install):
         proc.wait()
 
 
+def dropping_msgmerge(root):
+    """A folder holding a msgmerge that merges as GNU's does but leaves the
+    translation of "Message 0" out."""
+    dropping = os.path.join(root, "dropping")
+    os.makedirs(dropping)
+    with open(os.path.join(dropping, "msgmerge"), "w") as f:
+        f.write('#!/bin/sh\n/usr/bin/msgmerge "$@" | '
+                "sed '/^msgid \"Message 0\"$/{n;s/^msgstr .*/msgstr \"\"/;}'\n")
+    os.chmod(os.path.join(dropping, "msgmerge"), 0o755)
+    return dropping
+
+
+def boxes_saying(app, text):
+    return [w for w in app if w is not None and
+            any(text in n.name for n in accessible_descendants(w))]
+
+
+def check_alert(app, text):
+    """The box that shows 'text' is announced as the toolkit's own message
+    boxes are: an alert, with the whole of what it says (in lines of its
+    own) as its description, which this returns."""
+    box = wait_for(lambda: boxes_saying(app, text), f"no box saying {text!r}", timeout=15)[0]
+    check(box.getRoleName() == "alert", f"the box saying {text!r} is a {box.getRoleName()!r}")
+    said = box.description
+    lines = [n.name for n in accessible_descendants(box) if n.getRoleName() == "label"]
+    check(said.split() == " ".join(lines).split(),
+          f"the box saying {text!r} is described as {said!r}, but shows {lines}")
+    return said
+
+
 def details(install):
-    """The Finished box's lists, by keyboard and screen reader: Tab reaches
-    "Details", Space unfolds it, Tab goes on into a field named "Details"
-    that holds the lists; Escape closes the box, and then ends the program."""
+    """The Finished box's lists, by keyboard and screen reader: the box is
+    announced with its text, Tab reaches "Details", Space unfolds it, Tab
+    goes on into a field named "Details" that holds the lists; Escape closes
+    the box, and then ends the program. The box that refuses a merge in
+    which msgmerge left a translation out is announced with its text too."""
     import pyatspi
     root = os.path.dirname(install.dir)
     desktop = on_own_bus()
@@ -137,7 +170,9 @@ def details(install):
         def finished():
             return [n for n in nodes() if n.name.startswith("Finished")]
 
-        wait_for(finished, "no box saying Finished", timeout=15)
+        said = check_alert(app, "Finished")
+        check(said.startswith("Finished\n\n30 messages: "),
+              f"the Finished box is described as {said!r}")
         press_until("Tab", lambda: any(n.name == "Details" for n in focused()),
                     "Tab does not reach Details", every=0.5)
         press_until("space", lambda: any(n.getRoleName() == "text" and n.name == "Details" and
@@ -156,6 +191,30 @@ def details(install):
         press_until("Escape", lambda: proc.poll() is not None,
                     "Escape after the box did not end the program")
         check(proc.wait(timeout=10) == 255, "exit status")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+    refusal(install, desktop, dict(env, PATH=dropping_msgmerge(root) + ":" + os.environ["PATH"]))
+
+
+def refusal(install, desktop, env):
+    """The box refusing a merge in which msgmerge (the one on env's PATH)
+    left a translation out is announced with its text; Escape closes it, and
+    then ends the program."""
+    refused = os.path.join(os.path.dirname(install.dir), "refused")
+    os.makedirs(refused)
+    write_catalogs(refused, 30)
+    proc = by_keyboard(install, refused, env)
+    try:
+        app = accessible_app(desktop)
+        said = check_alert(app, "left out")
+        check("left out 1 translation" in said, f"the refusal box is described as {said!r}")
+        press_until("Escape", lambda: not boxes_saying(app, "left out"),
+                    "Escape did not close the refusal box")
+        press_until("Escape", lambda: proc.poll() is not None,
+                    "Escape after the refusal box did not end the program")
     finally:
         if proc.poll() is None:
             proc.kill()

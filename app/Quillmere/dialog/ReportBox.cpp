@@ -37,6 +37,9 @@ void ReportBox::AddMessageDialogDetails(wxSizer* sizer)
     for (wxWindow* child : GetChildren())
         if (auto* line = dynamic_cast<wxStaticText*>(child))
             line->Wrap(FromDIP(kWidth));
+    // Announced with its text, as the toolkit's own boxes are. Only here: the
+    // box's window is made as it is first shown, with the text set last.
+    SetAlertRole(this, GetFullMessage());
     if (m_details.empty())
         return;
     // TRANSLATORS: folds the lists of the box after a merge; "&" marks the

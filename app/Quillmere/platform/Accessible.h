@@ -9,4 +9,9 @@ class wxWindow;
 // says too little (a "..." button) or nothing (a progress bar).
 void SetAccessibleName(wxWindow* window, const wxString& name);
 
+// Makes a box of our own one that a screen reader announces as it does the
+// toolkit's message boxes: as an alert, reading out 'text', not just its
+// title and the focused button. Called again, it says the new text.
+void SetAlertRole(wxWindow* box, const wxString& text);
+
 #endif

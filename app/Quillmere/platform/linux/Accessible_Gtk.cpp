@@ -14,3 +14,12 @@ void SetAccessibleName(wxWindow* window, const wxString& name)
     if (window->GetConnectWidget() != window->GetHandle())
         atk_object_set_name(gtk_widget_get_accessible(window->GetConnectWidget()), name.utf8_str());
 }
+
+// GTK's own message box is an alert too; its description is what a screen
+// reader reads for it.
+void SetAlertRole(wxWindow* box, const wxString& text)
+{
+    AtkObject* accessible = gtk_widget_get_accessible(box->GetHandle());
+    atk_object_set_role(accessible, ATK_ROLE_ALERT);
+    atk_object_set_description(accessible, text.utf8_str());
+}
