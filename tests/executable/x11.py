@@ -143,8 +143,9 @@ def stalled_msgmerge(root):
 def signals(install):
     """SIGTERM, SIGHUP and SIGINT (a logout, a closed terminal, Ctrl+C) end
     the program as Exit does, with the paths saved and status 255: while the
-    dialog sits there or a box is open; while msgmerge runs, leaving the
-    output as it was; and while the merged catalog is being written into an
+    dialog sits there or a box is open; while msgmerge runs, or the question
+    before most translations become obsolete is open, leaving the output as
+    it was; and while the merged catalog is being written into an
     output that is written in place (it has a second hard link, as a backup
     made with cp -l has), only once it is all there. strace slows each read
     of the pending file, which only that write makes, to hold it open."""
@@ -166,10 +167,15 @@ def signals(install):
         return wait_for(lambda: children(proc.pid, "sleep"), "msgmerge did not start")[0]
 
     for case, sig in (("idle", signal.SIGTERM), ("box", signal.SIGTERM),
-                      ("msgmerge", signal.SIGHUP), ("in place", signal.SIGINT)):
+                      ("msgmerge", signal.SIGHUP), ("question", signal.SIGTERM),
+                      ("in place", signal.SIGINT)):
         data = os.path.join(root, case.replace(" ", "-"))
         os.makedirs(data)
         write_catalogs(data, 3000)
+        if case == "question":
+            # Another product's template: every translation would become obsolete.
+            with open(os.path.join(data, "new.po"), "w", encoding="utf-8") as f:
+                f.write('msgid "Another product"\nmsgstr ""\n')
         reference = subprocess.run(["msgmerge", "--no-fuzzy-matching", "old.po", "new.po"],
                                    cwd=data, capture_output=True, check=True).stdout
         os.link(os.path.join(data, "out.po"), os.path.join(data, "backup.po"))
@@ -200,7 +206,7 @@ def signals(install):
                 wait_for(lambda: folder_contents(data)["out.po"] != before["out.po"],
                          "the output was not written into", timeout=60)
                 check(folder_contents(data)["out.po"] != reference, "the write was over already")
-            elif case == "box":
+            elif case in ("box", "question"):
                 box_up(proc)
             elif case == "msgmerge":
                 tool = msgmerge_runs(proc)
@@ -214,6 +220,8 @@ def signals(install):
         if case == "idle":
             check(install.stored() == "OldPath=/po/old.po\nNewPath=\nSavePath=\n",
                   f"idle: the settings file holds {install.stored()!r}")
+        elif case == "question":
+            check(after == before, "question: the folder changed")
         elif case == "msgmerge":
             check(after == before, "msgmerge: the folder changed")
             wait_for(lambda: not running(tool), "msgmerge still runs", timeout=2.0)
