@@ -39,34 +39,44 @@ const char* const kLodz = "\xC5\x81\xC3\xB3"
 } // namespace
 
 // The command line Windows hands to msgmerge.exe must split back into the
-// very arguments, whatever the paths hold: the stand-in echoes them.
+// very arguments, whatever the paths hold: the stand-in echoes them. The old
+// catalog is a real one without translations, so that the echo, no catalog,
+// loses none; the odd paths are the new catalog's, which is only passed on.
 TEST_F(MergeTest, ArgumentsReachTheToolWholeWhateverTheyHold)
 {
-    const char* const cases[][2] = {
-        {"C:\\Old Files\\de alt.po", "D:\\new catalog.po"},
-        {"say \"hi\".po", "\"quoted\"\\\".po"},
-        {"%PATH% 100% ^x.po", "!var! ^^.po"},
-        {"a&b|c<d>e.po", "(f) & g.po"},
-        {"\xC3\x9C"
-         "bersetzung \xC3\xB1.po",
-         "\xE6\x97\xA5\xE6\x9C\xAC.po"},
-        {"C:\\dir with space\\", "C:\\trailing\\\\"},
-        {"-o.po", "--help"},
+    const char* const paths[] = {
+        "C:\\Old Files\\de alt.po",
+        "D:\\new catalog.po",
+        "say \"hi\".po",
+        "\"quoted\"\\\".po",
+        "%PATH% 100% ^x.po",
+        "!var! ^^.po",
+        "a&b|c<d>e.po",
+        "(f) & g.po",
+        "\xC3\x9C"
+        "bersetzung \xC3\xB1.po",
+        "\xE6\x97\xA5\xE6\x9C\xAC.po",
+        "C:\\dir with space\\",
+        "C:\\trailing\\\\",
+        "-o.po",
+        "--help",
     };
+    WriteFile(dir / "old.po", "msgid \"\"\nmsgstr \"\"\n");
     const auto tool = FakeMsgmerge::Standin("QUILLMERE_STANDIN_ECHO", "1");
-    for (const auto& c : cases)
+    for (const char* path : paths)
     {
-        SCOPED_TRACE(c[0]);
+        SCOPED_TRACE(path);
         boxes.boxes.clear();
 
-        Merge(U(c[0]), U(c[1]), dir / "out.po");
+        Merge(dir / "old.po", U(path), dir / "out.po");
 
         ExpectFinished();
         std::vector<std::string> received;
         std::istringstream lines(ReadFile(dir / "out.po"));
         for (std::string line; std::getline(lines, line);)
             received.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
-        EXPECT_EQ(received, (std::vector<std::string>{"--no-fuzzy-matching", "--", c[0], c[1]}));
+        EXPECT_EQ(received,
+                  (std::vector<std::string>{"--no-fuzzy-matching", "--", dir / "old.po", path}));
     }
 }
 
@@ -376,8 +386,8 @@ TEST_F(MergeTest, AMsgmergeEndedFromOutsideWithStatusZeroChangesNothing)
 
     Merge(dir / "old.po", dir / "new.po", dir / "out.po");
 
-    ExpectOneFailure("msgmerge reported success, but the merged catalog it wrote ends before the "
-                     "catalog does");
+    ExpectRefusal("msgmerge reported success, but the merged catalog it wrote ends before the "
+                  "catalog does");
     EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
     EXPECT_EQ(dir.Names(), before);
 }

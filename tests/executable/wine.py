@@ -59,30 +59,34 @@ def windows_catalogs(root):
 
 
 def in_charset(catalog, charset):
-    """A UTF-8 catalog converted, as glibc's iconv converts it, into a legacy
-    charset, which its header then names."""
+    """A UTF-8 catalog converted, as glibc's iconv converts it (spelling out
+    what the charset lacks), into a legacy charset, which its header then
+    names."""
     text = catalog.replace(b"charset=UTF-8", b"charset=" + charset.encode())
-    return subprocess.run(["iconv", "-f", "UTF-8", "-t", charset], input=text,
+    return subprocess.run(["iconv", "-f", "UTF-8", "-t", charset + "//TRANSLIT"], input=text,
                           capture_output=True, check=True).stdout
 
 
 def real_catalogs(install):
-    """Real catalogs: coreutils' (from Debian's source package) in seven
+    """Real catalogs: coreutils' (from Debian's source package) in eight
     languages, one saved with CRLF line ends as Windows editors save it, and
-    three in the legacy charsets of old products (Japanese in EUC-JP, Chinese
-    in GB18030, Polish in Windows-1250), each merged with the template through
-    GNU msgmerge.exe beside the program: byte for byte what msgmerge writes
-    on Linux."""
+    five in the legacy charsets of old products (Japanese in EUC-JP and
+    Shift_JIS, Chinese in GB18030 and Big5, Polish in Windows-1250; in
+    Shift_JIS and Big5 many characters end in the byte of a backslash), each
+    merged with the template through GNU msgmerge.exe beside the program,
+    proven (a refused merge writes nothing): byte for byte what msgmerge
+    writes on Linux."""
     source = os.environ["QUILLMERE_REAL_CATALOGS"]
     shutil.copy(os.path.join(os.environ["QUILLMERE_MSGMERGE_DIR"], "msgmerge.exe"), install.dir)
     with open(os.path.join(source, "coreutils.pot"), "rb") as f:
         template = f.read()
     catalogs = {}
-    for lang in ("ja", "ru", "pl", "de", "fr", "uk", "zh_CN"):
+    for lang in ("ja", "ru", "pl", "de", "fr", "uk", "zh_CN", "zh_TW"):
         with open(os.path.join(source, f"{lang}.po"), "rb") as f:
             catalogs[lang] = f.read()
     catalogs["de with CRLF"] = catalogs["de"].replace(b"\n", b"\r\n")
-    for lang, charset in (("ja", "EUC-JP"), ("zh_CN", "GB18030"), ("pl", "CP1250")):
+    for lang, charset in (("ja", "EUC-JP"), ("ja", "SHIFT_JIS"), ("zh_CN", "GB18030"),
+                          ("zh_TW", "BIG5"), ("pl", "CP1250")):
         catalogs[f"{lang} in {charset}"] = in_charset(catalogs[lang], charset)
     root = os.path.dirname(install.dir)
     for name, catalog in catalogs.items():
