@@ -149,22 +149,21 @@ OldCatalog::OldCatalog(const std::wstring& path) : m_path(path)
                                          toText = ConverterFor(entry);
                                      return;
                                  }
-                                 Item item{HashesOf(entry), HashesOf(entry, true),
+                                 Item item{HashesOf(entry), 0,
                                            entry.plural,    entry.fuzzy,
                                            entry.obsolete,  entry.HasTranslation()};
                                  if (toText)
                                  {
                                      CatalogEntry text = entry;
-                                     if (Converted(text, *toText))
-                                         item.text = HashesOf(text, true);
-                                     else
-                                         m_converts = false;
+                                     m_converts = Converted(text, *toText) && m_converts;
+                                     item.text = uint32_t(m_texts.size());
+                                     m_texts.push_back(HashesOf(text, true));
                                  }
                                  m_items.push_back(item);
                              });
 }
 
-MergeCheck::MergeCheck(const OldCatalog& old) : m_old(old)
+MergeCheck::MergeCheck(OldCatalog& old) : m_old(old)
 {
     for (const OldCatalog::Item& item : old.m_items)
     {
@@ -212,10 +211,14 @@ void MergeCheck::Compare(const std::string& charset)
         Unchecked(UnconvertedOutput(charset));
     else
     {
-        for (size_t i = 0; i < m_old.m_items.size(); ++i)
-            m_items.push_back({m_asText ? m_old.m_items[i].text : m_old.m_items[i].bytes, i});
-        std::sort(m_items.begin(), m_items.end());
-        m_found.assign(m_items.size(), false);
+        // An old catalog in UTF-8 has no converted texts: as they are, they
+        // are its texts in UTF-8.
+        m_folded = m_asText && !m_old.m_texts.empty();
+        if (m_folded)
+            for (OldCatalog::Item& item : m_old.m_items)
+                item.hashes = m_old.m_texts[item.text];
+        std::sort(m_old.m_items.begin(), m_old.m_items.end());
+        m_found.assign(m_old.m_items.size(), false);
         m_report.checked = true;
     }
 }
@@ -227,19 +230,19 @@ void MergeCheck::Add(const CatalogEntry& entry)
     if (entry.IsHeader() || !m_report.checked)
         return;
     if (!m_outText)
-        return Check(entry, HashesOf(entry, m_asText));
+        return Check(entry, HashesOf(entry, m_folded));
     CatalogEntry text = entry;
     if (!Converted(text, *m_outText))
         Unchecked(UnconvertedOutput(m_outCharset));
     else
-        Check(text, HashesOf(text, true));
+        Check(text, HashesOf(text, m_folded));
 }
 
 // 'entry' is in UTF-8 where the catalogs are compared so.
 void MergeCheck::Check(const CatalogEntry& entry, const EntryHashes& probe)
 {
-    const Item key{probe, 0};
-    const auto [begin, end] = std::equal_range(m_items.begin(), m_items.end(), key);
+    const OldCatalog::Item key{probe, 0, false, false, false, false};
+    const auto [begin, end] = std::equal_range(m_old.m_items.begin(), m_old.m_items.end(), key);
     // msgmerge keeps a translation as it was, except where the message's
     // plural changed: a plural becomes its first form, a singular goes into
     // every form.
@@ -249,15 +252,14 @@ void MergeCheck::Check(const CatalogEntry& entry, const EntryHashes& probe)
     bool active = false, firm = false, obsolete = false;
     for (auto at = begin; at != end; ++at)
     {
-        const OldCatalog::Item& item = m_old.m_items[at->index];
-        active |= !item.obsolete;
-        firm |= !item.obsolete && item.translated && !item.fuzzy;
-        obsolete |= item.obsolete && item.translated;
-        const bool kept = item.plural == entry.plural ? probe.all == at->hashes.all
-                          : item.plural               ? probe.first == at->hashes.first
-                                        : sameForms && probe.first == at->hashes.first;
-        if (item.translated && kept)
-            m_found[at - m_items.begin()] = true;
+        active |= !at->obsolete;
+        firm |= !at->obsolete && at->translated && !at->fuzzy;
+        obsolete |= at->obsolete && at->translated;
+        const bool kept = at->plural == entry.plural ? probe.all == at->hashes.all
+                          : at->plural               ? probe.first == at->hashes.first
+                                                     : sameForms && probe.first == at->hashes.first;
+        if (at->translated && kept)
+            m_found[at - m_old.m_items.begin()] = true;
     }
     if (entry.obsolete)
     {
@@ -292,9 +294,9 @@ MergeReport MergeCheck::Finish()
     if (!m_report.checked)
         return m_report;
     std::vector<uint64_t> lost;
-    for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_old.m_items[m_items[i].index].translated && !m_found[i])
-            lost.push_back(m_items[i].hashes.key);
+    for (size_t i = 0; i < m_found.size(); ++i)
+        if (m_old.m_items[i].translated && !m_found[i])
+            lost.push_back(m_old.m_items[i].hashes.key);
     std::sort(lost.begin(), lost.end());
     if (!lost.empty())
     {
@@ -310,7 +312,7 @@ MergeReport MergeCheck::Finish()
                             CatalogEntry text = entry;
                             if (toText)
                                 Converted(text, *toText);
-                            if (std::binary_search(lost.begin(), lost.end(), KeyOf(text, m_asText)))
+                            if (std::binary_search(lost.begin(), lost.end(), KeyOf(text, m_folded)))
                                 Note(MergeReport::Lost, text);
                         });
     }

@@ -65,7 +65,8 @@ struct EntryHashes
 
 // The old catalog, as the report needs it: keys and hashes, not texts. They
 // are taken of its texts as they are, to compare with an output in the same
-// charset, and converted into UTF-8, to compare with one in another.
+// charset, and, where it has another than UTF-8, of them converted into
+// UTF-8, to compare with one in another.
 class OldCatalog
 {
 public:
@@ -77,44 +78,42 @@ private:
     friend class MergeCheck;
     struct Item
     {
-        EntryHashes bytes, text;
+        EntryHashes hashes; // of the texts as they are, until MergeCheck decides
+        uint32_t text;      // in m_texts
         bool plural, fuzzy, obsolete, translated;
+        bool operator<(const Item& other) const { return hashes.key < other.hashes.key; }
     };
     std::wstring m_path;
     CatalogFile m_file;
-    std::deque<Item> m_items; // not one block, which growing would copy
-    bool m_converts = true;   // every text converted into UTF-8
+    std::deque<Item> m_items;        // not one block, which growing would copy
+    std::deque<EntryHashes> m_texts; // converted into UTF-8, for a catalog in another charset
+    bool m_converts = true;          // every text converted into UTF-8
 };
 
 // Checks the output's entries, as they stream past, against the old catalog.
 class MergeCheck
 {
 public:
-    explicit MergeCheck(const OldCatalog& old);
+    // Sorts the old catalog's items by the key it compares with.
+    explicit MergeCheck(OldCatalog& old);
     ~MergeCheck();
     void Add(const CatalogEntry& entry);
     // After the last entry. Names the lost translations from the old catalog.
     MergeReport Finish();
 
 private:
-    struct Item
-    {
-        EntryHashes hashes;
-        size_t index; // in the old catalog
-        bool operator<(const Item& other) const { return hashes.key < other.hashes.key; }
-    };
     void Compare(const std::string& charset);
     void Unchecked(const wxString& why);
     void Check(const CatalogEntry& entry, const EntryHashes& probe);
     void Note(MergeReport::Group group, const CatalogEntry& entry);
 
-    const OldCatalog& m_old;
+    OldCatalog& m_old;
     bool m_started = false;
     bool m_asText = false; // the two catalogs' charsets differ: compared in UTF-8
+    bool m_folded = false; // and the old catalog's was converted (see HashesOf)
     std::string m_outCharset;
     std::unique_ptr<CharsetConverter> m_outText; // the output's charset into UTF-8
     std::unique_ptr<CharsetConverter> m_shown;   // names in the old catalog's charset
-    std::vector<Item> m_items;                   // the old catalog's, by key
     std::vector<bool> m_found; // each of the old catalog's items, once the output has it
     MergeReport m_report;
 };
