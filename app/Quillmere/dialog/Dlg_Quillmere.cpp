@@ -153,7 +153,18 @@ void CDlg_Quillmere::CreateControls()
     for (size_t i = 0; i < rows.size(); ++i)
         grid->AddGrowableRow(i);
 
-    // Alt+M and Alt+X; Return merges.
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(grid, wxSizerFlags(3).Expand());
+    top->Add(CreateButtonBar(cell), wxSizerFlags(1).Expand());
+    SetSizer(top, true);
+    // Not fitted: the dialog starts at the framework's default size, and
+    // FitToPaths() widens it for the paths it shows.
+    Layout();
+}
+
+// Merge and Exit side by side in the middle: Alt+M and Alt+X; Return merges.
+wxSizer* CDlg_Quillmere::CreateButtonBar(const wxSizerFlags& cell)
+{
     // TRANSLATORS: "&" marks the letter that Alt presses the button with.
     m_pBtnOK = new wxButton(this, XRCID("m_pBtnOK"), _("&Merge"));
     m_pBtnCancel = new wxButton(this, XRCID("m_pBtnCancel"), _("E&xit"));
@@ -163,14 +174,7 @@ void CDlg_Quillmere::CreateControls()
     buttonBar->Add(m_pBtnOK, cell);
     buttonBar->Add(m_pBtnCancel, cell);
     buttonBar->AddStretchSpacer();
-
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(grid, wxSizerFlags(3).Expand());
-    top->Add(buttonBar, wxSizerFlags(1).Expand());
-    SetSizer(top, true);
-    // Not fitted: the dialog starts at the framework's default size, and
-    // FitToPaths() widens it for the paths it shows.
-    Layout();
+    return buttonBar;
 }
 
 // Wide enough to show each path whole, but no wider than nine tenths of the

@@ -10,6 +10,8 @@ class wxTextCtrl;
 class wxButton;
 class wxFileConfig;
 class wxFileDialog;
+class wxSizer;
+class wxSizerFlags;
 struct MergeResult;
 class StopRequest;
 
@@ -23,6 +25,7 @@ public:
 
     // Window and layout (Dlg_Quillmere.cpp)
     void CreateControls();
+    wxSizer* CreateButtonBar(const wxSizerFlags& cell);
     void FitToPaths();
 
     void OnBtnCancel(wxCommandEvent& event);
