@@ -376,12 +376,13 @@ wxString MergeResult::SaidBriefly() const
     return text;
 }
 
-wxString MergeResult::SaidInFull() const
+wxString MergeResult::Details() const
 {
+    wxString details = report.Details();
     if (said.empty())
-        return wxString();
-    wxString text = _("msgmerge said:");
+        return details;
+    details << (details.empty() ? "" : "\n") << _("msgmerge said:");
     for (const wxString& line : said)
-        text << "\n" << line;
-    return text + "\n";
+        details << "\n" << line;
+    return details + "\n";
 }

@@ -35,9 +35,10 @@ struct MergeResult
     // succeeded (a warning).
     std::vector<wxString> said;
 
-    // The first of those lines, to show with the outcome, and all of them.
+    // The first of those lines, to show with the outcome.
     wxString SaidBriefly() const;
-    wxString SaidInFull() const;
+    // The report's lists, then all of those lines.
+    wxString Details() const;
 };
 
 // Runs GNU gettext's msgmerge on the old and new catalogs, without a command

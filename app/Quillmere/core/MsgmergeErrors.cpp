@@ -49,11 +49,10 @@ void MsgmergeErrors::EndLine()
     line.erase(line.find_last_not_of(" \t") + 1);
     if (line.empty() || line == "done.")
         return;
+    const bool first = m_all.size() < kFirstLines;
     if (m_all.size() < kAllLines)
         m_all.push_back(line);
-    if (m_first.size() < kFirstLines)
-        m_first.push_back(std::move(line));
-    else
+    if (!first)
     {
         m_more += !m_last.empty();
         m_last = std::move(line);
@@ -64,8 +63,8 @@ wxString MsgmergeErrors::ForUser()
 {
     EndLine();
     wxString shown;
-    for (const std::string& line : m_first)
-        shown << Decoded(line) << '\n';
+    for (size_t i = 0; i < m_all.size() && i < kFirstLines; ++i)
+        shown << Decoded(m_all[i]) << '\n';
     if (m_more)
         // TRANSLATORS: how many of msgmerge's lines are not shown. (The
         // English words are the same for one line.)

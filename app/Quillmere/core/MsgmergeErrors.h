@@ -25,11 +25,10 @@ private:
     void EndLine();
 
     unsigned long long m_dots = 0;
-    std::string m_line;               // the line being read, cut when very long
-    std::vector<std::string> m_first; // the first lines, shown
-    std::string m_last;               // the latest line after them
-    size_t m_more = 0;                // lines between the first and the latest
-    std::vector<std::string> m_all;   // the first thousand
+    std::string m_line;             // the line being read, cut when very long
+    std::vector<std::string> m_all; // the first thousand lines
+    std::string m_last;             // the latest line after the first few
+    size_t m_more = 0;              // lines between the first few and the latest
 };
 
 #endif

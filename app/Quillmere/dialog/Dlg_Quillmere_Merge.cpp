@@ -82,9 +82,7 @@ void CDlg_Quillmere::ShowFailure(const MergeResult& result)
         result.refused
             ? result.reason
             : _("Merge failed, please check your file path and content.") + "\n\n" + result.reason;
-    wxString details = result.report.Details();
-    if (result.refused && !result.said.empty())
-        details << (details.empty() ? "" : "\n") << result.SaidInFull();
+    const wxString details = result.Details();
     if (details.empty())
     {
         wxMessageBox(text, _("Message"), wxOK | wxCENTRE | wxICON_ERROR, this);
@@ -105,12 +103,9 @@ void CDlg_Quillmere::ShowFinished(const wxString& outPath, const MergeResult& re
     for (const wxString& part : {result.report.Lines(), result.SaidBriefly()})
         if (!part.empty())
             summary << "\n\n" << part;
-    wxString details = result.report.Details();
-    if (!result.said.empty())
-        details << (details.empty() ? "" : "\n") << result.SaidInFull();
     // TRANSLATORS: the box after a merge; the next lines say what the output
     // holds.
-    ReportBox box(this, _("Finished") + "\n\n" + summary, details,
+    ReportBox box(this, _("Finished") + "\n\n" + summary, result.Details(),
                   wxOK | wxHELP | wxCENTRE | wxICON_INFORMATION);
     // TRANSLATORS: the Finished box's button that opens the merged catalog
     // in the desktop's application for it; "&" marks the Alt key's letter.
