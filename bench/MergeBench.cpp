@@ -160,10 +160,9 @@ int Bench(wxWindow* parent)
     // way, with a progress window of its own.
     auto merge = [&]
     {
-        StopRequest stop;
-        MergeProgress progress(parent, newPo, ourOut, stop);
-        return RunMsgmerge(
-            oldPo, newPo, ourOut, [&](unsigned long long dots) { progress.Tick(dots); }, stop);
+        Merge merge(oldPo, newPo, ourOut);
+        MergeProgress progress(parent, ourOut);
+        return progress.Run(merge, nullptr);
     };
 
     // Peak memory of this process during a 100k merge, measured first: the

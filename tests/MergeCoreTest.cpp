@@ -1,7 +1,6 @@
-// The merge with no display at all, as the benchmark runs it: msgmerge's
-// output into the output file, its progress heard through the tick that the
-// dialog otherwise uses to keep its windows painted, and a stop request
-// obeyed.
+// The merge with no display at all: msgmerge's output into the output file,
+// how far it got read as data from another thread, a stop request obeyed,
+// and several merges at once.
 
 #include "Catalogs.h"
 #include "MergeInputs.h"
@@ -12,7 +11,11 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <chrono>
 #include <csignal>
+#include <functional>
+#include <memory>
+#include <thread>
 
 TEST(MergeCore, MergesWithNoDisplay)
 {
@@ -20,8 +23,7 @@ TEST(MergeCore, MergesWithNoDisplay)
     WriteFile(dir / "old.po", kOldPo);
     WriteFile(dir / "new.po", kNewPo);
     WriteFile(dir / "out.po", kPrecious);
-    const MergeResult result = RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"),
-                                           nullptr, StopRequest());
+    const MergeResult result = Merge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po")).Run();
     EXPECT_EQ(result.outcome, MergeResult::Merged) << result.reason;
     EXPECT_EQ(ReadFile(dir / "out.po"), kMerged);
     EXPECT_EQ(result.counts.translated, 1u);
@@ -29,28 +31,54 @@ TEST(MergeCore, MergesWithNoDisplay)
     EXPECT_EQ(result.counts.obsolete, 2u);
 }
 
+namespace
+{
+// Waits for what a merge on its own thread shows, for half a minute at most.
+bool Eventually(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Twelve translated messages, of which the new catalog keeps one: the
+// merge asks before the output changes.
+void WriteCatalogsThatObsoleteMost(const TempDir& dir)
+{
+    std::string oldPo = kOldPo, newPo = kNewPo;
+    for (int i = 0; i < 12; ++i)
+        oldPo += "\nmsgid \"Gone " + std::to_string(i) + "\"\nmsgstr \"Weg " + std::to_string(i) +
+                 "\"\n";
+    WriteFile(dir / "old.po", oldPo);
+    WriteFile(dir / "new.po", newPo);
+}
+} // namespace
+
 // Stopped once the stalled tool has said it is halfway: the tool goes, the
-// output stays.
-TEST(MergeCore, TheTickHearsTheProgressDotsAndAStopAskedThereStopsTheMerge)
+// output stays. How far it got is data, read from this thread.
+TEST(MergeCore, ItsProgressIsDataAndAStopEndsIt)
 {
     TempDir dir;
     WriteFile(dir / "old.po", kOldPo);
     WriteFile(dir / "out.po", kPrecious);
     const auto fake = FakeMsgmerge::Stalled(dir);
     const std::vector<std::string> before = dir.Names();
-    unsigned long long heard = 0;
-    StopRequest stop;
-    const MergeResult result = RunMsgmerge(
-        U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"),
-        [&](unsigned long long dots)
-        {
-            heard = dots;
-            if (dots >= 5)
-                stop.Ask(StopRequest::User);
-        },
-        stop);
+    Merge merge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"));
+    merge.Start();
+    ASSERT_TRUE(Eventually([&] { return merge.State().done >= 50; }));
+    const MergeState state = merge.State();
+    EXPECT_EQ(state.phase, MergeState::Merging);
+    EXPECT_EQ(state.done, 50u);
+    EXPECT_EQ(state.expected, 100u);
+    merge.Stop(StopRequest::User);
+    const MergeResult result = merge.Result();
     EXPECT_EQ(result.outcome, MergeResult::Cancelled) << result.reason;
-    EXPECT_EQ(heard, 5u);
+    EXPECT_EQ(merge.State().phase, MergeState::Ended);
     EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
     EXPECT_EQ(dir.Names(), before);
 #ifndef __WINDOWS__
@@ -59,35 +87,86 @@ TEST(MergeCore, TheTickHearsTheProgressDotsAndAStopAskedThereStopsTheMerge)
 #endif
 }
 
-// Shell scripts in msgmerge's place, on Linux.
-#ifndef __WINDOWS__
+// The question waits, on the merge's thread, for its owner: msgmerge has
+// ended, the output is untouched. Whatever ends the wait decides.
+TEST(MergeCore, TheQuestionWaitsForItsOwnersAnswerOrAStop)
+{
+    enum Ending
+    {
+        GoOn,
+        DoNot,
+        Stop
+    };
+    for (const Ending ending : {GoOn, DoNot, Stop})
+    {
+        SCOPED_TRACE(ending);
+        TempDir dir;
+        WriteCatalogsThatObsoleteMost(dir);
+        WriteFile(dir / "out.po", kPrecious);
+        Merge merge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"));
+        int told = 0;
+        merge.Start([&told] { ++told; });
+        ASSERT_TRUE(Eventually([&] { return merge.State().phase == MergeState::Asking; }));
+        EXPECT_TRUE(merge.Question().Contains("would become obsolete entries")) << merge.Question();
+        EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
+        if (ending == Stop)
+            merge.Stop(StopRequest::Outside);
+        else
+            merge.Answer(ending == GoOn);
+        const MergeResult result = merge.Result();
+        EXPECT_EQ(told, 2); // asking, then ended
+        if (ending == GoOn)
+        {
+            EXPECT_EQ(result.outcome, MergeResult::Merged) << result.reason;
+            EXPECT_EQ(ReadFile(dir / "out.po"), ReferenceMerge(dir / "old.po", dir / "new.po"));
+        }
+        else
+        {
+            EXPECT_EQ(result.outcome, MergeResult::Cancelled) << result.reason;
+            EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
+        }
+    }
+}
 
-// A stop that comes after the tool has ended, when only the output is left
-// to write, still leaves the output as it was.
-TEST(MergeCore, AStopAskedAfterTheToolEndedChangesNothing)
+// Merges share nothing: several at once in one process, each on its own
+// thread, each gives msgmerge's bytes and its own report.
+TEST(MergeCore, SeveralMergesRunAtOnce)
 {
     TempDir dir;
-    WriteFile(dir / "old.po", kOldPo);
-    WriteFile(dir / "new.po", kNewPo);
-    WriteFile(dir / "out.po", kPrecious);
-    const FakeMsgmerge fake(dir, "echo $$ > \"$0.pid\"\nexec /usr/bin/msgmerge \"$@\"");
-    const std::vector<std::string> before = dir.Names();
-    StopRequest stop;
-    const MergeResult result = RunMsgmerge(
-        U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"),
-        [&](unsigned long long)
-        {
-            // Gone, not a zombie: the runner has collected it.
-            const std::string pid = ReadFile(dir / "bin/msgmerge.pid");
-            if (!pid.empty() && kill(std::stoi(pid), 0) != 0)
-                stop.Ask(StopRequest::Outside);
-        },
-        stop);
-    EXPECT_TRUE(stop.Asked());
-    EXPECT_EQ(result.outcome, MergeResult::Cancelled) << result.reason;
-    EXPECT_EQ(ReadFile(dir / "out.po"), kPrecious);
-    EXPECT_EQ(dir.Names(), before);
+    const int sizes[] = {3000, 500, 2000, 1000};
+    std::vector<std::unique_ptr<Merge>> merges;
+    for (const int size : sizes)
+    {
+        const std::string name = std::to_string(size);
+        const CatalogPair catalogs = GenerateCatalogs(size);
+        WriteFile(dir / (name + ".old.po"), catalogs.oldCatalog);
+        WriteFile(dir / (name + ".new.po"), catalogs.newCatalog);
+        merges.push_back(std::make_unique<Merge>(
+            U(dir / (name + ".old.po")), U(dir / (name + ".new.po")), U(dir / (name + ".out.po"))));
+    }
+    for (auto& merge : merges)
+        merge->Start();
+    for (size_t i = 0; i < merges.size(); ++i)
+    {
+        const std::string name = std::to_string(sizes[i]);
+        SCOPED_TRACE(name);
+        const MergeResult result = merges[i]->Result();
+        ASSERT_EQ(result.outcome, MergeResult::Merged) << result.reason;
+        const std::string out = ReadFile(dir / (name + ".out.po"));
+        EXPECT_EQ(out, ReferenceMerge(dir / (name + ".old.po"), dir / (name + ".new.po")));
+        CatalogCounts counts;
+        CatalogReader reader([&counts](const CatalogEntry& entry) { counts.Add(entry); });
+        reader.Feed(out.data(), out.size());
+        reader.Finish();
+        EXPECT_EQ(result.counts.messages, counts.messages);
+        EXPECT_EQ(result.counts.translated, counts.translated);
+        EXPECT_TRUE(result.report.checked);
+        EXPECT_EQ(result.report.lists[MergeReport::Lost].count, 0u);
+    }
 }
+
+// Shell scripts in msgmerge's place, on Linux.
+#ifndef __WINDOWS__
 
 // A msgmerge that ends with status 0 though its catalog was cut short (here a
 // wrapper script whose msgmerge was ended by the pipe closing behind head)
@@ -111,8 +190,8 @@ TEST(MergeCore, ACatalogCutShortDoesNotReplaceTheOutput)
         WriteFile(dir / "out.po", kPrecious);
         const FakeMsgmerge fake(dir, "/usr/bin/msgmerge \"$@\" | head -c " + std::to_string(bytes) +
                                          "\nexit 0");
-        const MergeResult result = RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"),
-                                               U(dir / "out.po"), nullptr, StopRequest());
+        const MergeResult result =
+            Merge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po")).Run();
         EXPECT_EQ(result.outcome, MergeResult::Failed);
         EXPECT_EQ(result.reason, "msgmerge reported success, but the merged catalog it wrote ends "
                                  "before the catalog does, as when msgmerge is stopped from "

@@ -488,8 +488,8 @@ TEST_F(MergeTest, ALongMergeShowsProgressAndCancelChangesNothing)
     dlg.Hide();
 
     EXPECT_GE(shownAt, 400);
-    EXPECT_EQ(range, 10);
-    EXPECT_EQ(value, 5);
+    EXPECT_EQ(range, 100) << "the new catalog's messages";
+    EXPECT_EQ(value, 50) << "those merged when it stalled";
     EXPECT_EQ(said, "Merging the translations into out.po...") << "names the output";
     EXPECT_LT(ended, 10000) << "Cancel did not stop the tool";
     EXPECT_TRUE(boxes.boxes.empty());

@@ -206,7 +206,8 @@ TEST_F(MergeTest, AQuickMergeShowsNoProgressWindow)
 }
 
 // The progress window says what msgmerge is doing: reading (no dots yet, the
-// bar pulses), merging (the bar follows its dots), then writing the output.
+// bar pulses), merging (the bar follows the messages its dots count), then
+// writing the output.
 TEST_F(MergeTest, TheProgressWindowSaysWhatTheMergeIsDoing)
 {
     WriteInputs(100);
@@ -228,10 +229,10 @@ TEST_F(MergeTest, TheProgressWindowSaysWhatTheMergeIsDoing)
 
     const std::vector<std::pair<wxString, int>> expected = {
         {"Merging the translations into out.po...", 0},
-        {"Merging the translations into out.po...", 5},
+        {"Merging the translations into out.po...", 50},
         {"Writing the merged catalog to out.po...", range},
     };
-    EXPECT_GT(range, 5);
+    EXPECT_GT(range, 50);
     EXPECT_EQ(seen, expected);
 }
 

@@ -24,12 +24,11 @@ std::vector<wxString> Names(const MergeReport& report, MergeReport::Group group)
     return report.lists[group].first;
 }
 
-MergeResult Merge(const TempDir& dir, const std::string& oldPo, const std::string& newPo)
+MergeResult MergeIn(const TempDir& dir, const std::string& oldPo, const std::string& newPo)
 {
     WriteFile(dir / "old.po", oldPo);
     WriteFile(dir / "new.po", newPo);
-    return RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po"), nullptr,
-                       StopRequest());
+    return Merge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "out.po")).Run();
 }
 } // namespace
 
@@ -41,29 +40,29 @@ TEST(Report, SaysWhatChangedSinceTheOldCatalog)
 {
     TempDir dir;
     const MergeResult result =
-        Merge(dir,
-              std::string(kHeader) + "msgid \"keep\"\nmsgstr \"behalten\"\n\n"
-                                     "msgid \"gone\"\nmsgstr \"weg\"\n\n"
-                                     "#, fuzzy\nmsgid \"fuzzy\"\nmsgstr \"unscharf\"\n\n"
-                                     "#, fuzzy\nmsgid \"fuzzy gone\"\nmsgstr \"unscharf weg\"\n\n"
-                                     "msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"Datei\"\n\n"
-                                     "msgid \"one file\"\nmsgid_plural \"%d files\"\n"
-                                     "msgstr[0] \"eine Datei\"\nmsgstr[1] \"%d Dateien\"\n\n"
-                                     "msgid \"a day\"\nmsgstr \"ein Tag\"\n\n"
-                                     "msgid \"untranslated\"\nmsgstr \"\"\n\n"
-                                     "#~ msgid \"back\"\n#~ msgstr \"zur\xC3\xBC\x63k\"\n\n"
-                                     "#~ msgid \"still obsolete\"\n#~ msgstr \"noch veraltet\"\n",
-              std::string(kHeader) +
-                  "msgid \"keep\"\nmsgstr \"\"\n\n"
-                  "msgid \"fuzzy\"\nmsgstr \"\"\n\n"
-                  "msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"\"\n\n"
-                  "msgid \"File\"\nmsgstr \"\"\n\n"
-                  "msgctxt \"toolbar\"\nmsgid \"File\"\nmsgstr \"\"\n\n"
-                  "msgid \"one file\"\nmsgstr \"\"\n\n"
-                  "msgid \"a day\"\nmsgid_plural \"%d days\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
-                  "msgid \"untranslated\"\nmsgstr \"\"\n\n"
-                  "msgid \"back\"\nmsgstr \"\"\n\n"
-                  "msgid \"brand\\nnew\"\nmsgstr \"\"\n");
+        MergeIn(dir,
+                std::string(kHeader) + "msgid \"keep\"\nmsgstr \"behalten\"\n\n"
+                                       "msgid \"gone\"\nmsgstr \"weg\"\n\n"
+                                       "#, fuzzy\nmsgid \"fuzzy\"\nmsgstr \"unscharf\"\n\n"
+                                       "#, fuzzy\nmsgid \"fuzzy gone\"\nmsgstr \"unscharf weg\"\n\n"
+                                       "msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"Datei\"\n\n"
+                                       "msgid \"one file\"\nmsgid_plural \"%d files\"\n"
+                                       "msgstr[0] \"eine Datei\"\nmsgstr[1] \"%d Dateien\"\n\n"
+                                       "msgid \"a day\"\nmsgstr \"ein Tag\"\n\n"
+                                       "msgid \"untranslated\"\nmsgstr \"\"\n\n"
+                                       "#~ msgid \"back\"\n#~ msgstr \"zur\xC3\xBC\x63k\"\n\n"
+                                       "#~ msgid \"still obsolete\"\n#~ msgstr \"noch veraltet\"\n",
+                std::string(kHeader) +
+                    "msgid \"keep\"\nmsgstr \"\"\n\n"
+                    "msgid \"fuzzy\"\nmsgstr \"\"\n\n"
+                    "msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"\"\n\n"
+                    "msgid \"File\"\nmsgstr \"\"\n\n"
+                    "msgctxt \"toolbar\"\nmsgid \"File\"\nmsgstr \"\"\n\n"
+                    "msgid \"one file\"\nmsgstr \"\"\n\n"
+                    "msgid \"a day\"\nmsgid_plural \"%d days\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
+                    "msgid \"untranslated\"\nmsgstr \"\"\n\n"
+                    "msgid \"back\"\nmsgstr \"\"\n\n"
+                    "msgid \"brand\\nnew\"\nmsgstr \"\"\n");
     ASSERT_EQ(result.outcome, MergeResult::Merged) << result.reason;
     const MergeReport& report = result.report;
     EXPECT_EQ(Names(report, MergeReport::New),
@@ -101,7 +100,7 @@ TEST(Report, ComparesTranslationsAsTextAcrossCharsetsAndEscapes)
     for (const std::string& oldPo : {latin1, crlf})
     {
         TempDir dir;
-        const MergeResult result = Merge(dir, oldPo, newPo);
+        const MergeResult result = MergeIn(dir, oldPo, newPo);
         ASSERT_EQ(result.outcome, MergeResult::Merged) << result.reason;
         EXPECT_NE(ReadFile(dir / "out.po").find("\xC3\x96\x66\x66nen AA"), std::string::npos)
             << "the output is not in UTF-8, or msgmerge kept the escapes";
@@ -125,11 +124,11 @@ TEST(Report, ACatalogThatDoesNotConvertKeepsTheOutputAsItWas)
     WriteFile(dir / "merged.po", std::string(kHeader) + "msgid \"Open\"\nmsgstr \"Otworz\"\n");
     WriteFile(dir / "out.po", kPrecious);
     const FakeMsgmerge fake(dir, "cat '" + dir / "merged.po" + "'");
-    const MergeResult result = Merge(dir,
-                                     "msgid \"\"\nmsgstr \"\"\n"
-                                     "\"Content-Type: text/plain; charset=EUC-JP\\n\"\n\n"
-                                     "msgid \"Open\"\nmsgstr \"Otw\xA1rz\"\n",
-                                     std::string(kHeader) + "msgid \"Open\"\nmsgstr \"\"\n");
+    const MergeResult result = MergeIn(dir,
+                                       "msgid \"\"\nmsgstr \"\"\n"
+                                       "\"Content-Type: text/plain; charset=EUC-JP\\n\"\n\n"
+                                       "msgid \"Open\"\nmsgstr \"Otw\xA1rz\"\n",
+                                       std::string(kHeader) + "msgid \"Open\"\nmsgstr \"\"\n");
     EXPECT_EQ(result.outcome, MergeResult::Failed);
     EXPECT_TRUE(result.refused);
     EXPECT_EQ(result.reason, "The merged catalog could not be checked against the old catalog, "
@@ -159,8 +158,8 @@ TEST(Report, ATranslationLeftOutKeepsTheOutputAsItWas)
         // Blanks the first 'dropped' translations of the merged catalog.
         const FakeMsgmerge fake(dir, "/usr/bin/msgmerge \"$@\" | sed '/^msgstr \"t[0-" +
                                          std::to_string(dropped - 1) + "]\"$/s/\".*\"/\"\"/'");
-        const MergeResult result = RunMsgmerge(U(dir / "old.po"), U(dir / "new.po"),
-                                               U(dir / "old.po"), nullptr, StopRequest());
+        const MergeResult result =
+            Merge(U(dir / "old.po"), U(dir / "new.po"), U(dir / "old.po")).Run();
         EXPECT_EQ(result.outcome, MergeResult::Failed);
         EXPECT_EQ(ReadFile(dir / "old.po"), oldPo);
         EXPECT_EQ(result.report.lists[MergeReport::Lost].count, size_t(dropped));
@@ -266,8 +265,7 @@ TEST(Report, AgreesWithGettextsOwnToolsOnRealCatalogs)
         const std::string& old = paths[i];
         const std::string out = dir / "out.po";
         SCOPED_TRACE(old);
-        const MergeResult result =
-            RunMsgmerge(U(old), U(dir / "new.pot"), U(out), nullptr, StopRequest());
+        const MergeResult result = Merge(U(old), U(dir / "new.pot"), U(out)).Run();
         ASSERT_EQ(result.outcome, MergeResult::Merged) << result.reason;
         const MergeReport& report = result.report;
 
@@ -321,7 +319,7 @@ TEST(Report, RealCatalogsInLegacyDoubleByteCharsetsAreProven)
         {
             SCOPED_TRACE(std::string(lang) + " in " + charset +
                          (newPo == &pot ? ", with the template" : ", with it in UTF-8"));
-            const MergeResult result = Merge(dir, oldPo, *newPo);
+            const MergeResult result = MergeIn(dir, oldPo, *newPo);
             ASSERT_EQ(result.outcome, MergeResult::Merged) << result.reason;
             EXPECT_TRUE(result.report.checked) << result.report.uncheckedWhy;
             EXPECT_EQ(result.report.lists[MergeReport::Lost].count, 0u);

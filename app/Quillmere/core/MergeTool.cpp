@@ -8,6 +8,8 @@
 #include <wx/intl.h>
 #include <wx/numformatter.h>
 
+#include <atomic>
+#include <functional>
 #include <future>
 #include <optional>
 #include <vector>
@@ -145,71 +147,55 @@ size_t CountMessages(const std::wstring& path)
 
 // What the merged catalog is checked against, read while msgmerge runs, on a
 // thread of its own with paths of its own: strings may share their text
-// between copies.
+// between copies. The new catalog is counted first, so that how far the
+// merge has got can be shown early.
 struct Inputs
 {
     OldCatalog old;
     size_t newMessages;
 };
 
-Inputs ReadInputs(const std::wstring& oldPath, const std::wstring& newPath)
+Inputs ReadInputs(const std::wstring& oldPath, const std::wstring& newPath,
+                  std::atomic<unsigned long long>& expected)
 {
-    return {OldCatalog(oldPath), CountMessages(newPath)};
+    const size_t newMessages = CountMessages(newPath);
+    expected = newMessages;
+    return {OldCatalog(oldPath), newMessages};
 }
-
-#ifdef __WINDOWS__
-// msgmerge.exe writes its standard output in the C runtime's text mode, each
-// LF as CR LF. Undone here, so that the catalog is byte for byte what
-// msgmerge writes on Linux, whichever msgmerge.exe runs. Text mode only ever
-// puts a CR before an LF, so dropping the CR of each CR LF gives back exactly
-// what msgmerge wrote.
-const bool kUndoTextMode = true;
-#else
-const bool kUndoTextMode = false;
-#endif
 
 // msgmerge's output: the merged catalog on its way into the pending output
 // file, counted and checked against the old catalog as it passes, and its
-// standard error.
+// standard error, whose progress dots say how far it has got.
 class CountingSink : public ToolSink
 {
 public:
-    CountingSink(AtomicFile& file, std::future<Inputs>& inputs)
-        : m_file(file), m_inputs(inputs), m_reader(
-                                              [this](const CatalogEntry& entry)
-                                              {
-                                                  m_counts.Add(entry);
-                                                  m_check->Add(entry);
-                                              })
+    CountingSink(AtomicFile& file, std::future<Inputs>& inputs,
+                 std::atomic<unsigned long long>& done)
+        : m_file(file), m_inputs(inputs), m_done(done), m_reader(
+                                                            [this](const CatalogEntry& entry)
+                                                            {
+                                                                m_counts.Add(entry);
+                                                                m_check->Add(entry);
+                                                            })
     {
     }
 
-    void Errors(const char* data, size_t size) override { m_errors.Feed(data, size); }
+    void Errors(const char* data, size_t size) override
+    {
+        m_errors.Feed(data, size);
+        m_done = m_errors.MessagesMerged();
+    }
     MsgmergeErrors& ErrorText() { return m_errors; }
 
     bool Output(const char* data, size_t size, wxString& reason) override
     {
-        if (!kUndoTextMode)
-            return Pass(data, size, reason);
-        m_text.clear();
-        for (const char* end = data + size; data < end; ++data)
-        {
-            if (m_heldCr && *data != '\n')
-                m_text += '\r';
-            m_heldCr = *data == '\r';
-            if (!m_heldCr)
-                m_text += *data;
-        }
-        return Pass(m_text.data(), m_text.size(), reason);
+        if (!m_file.Write(data, size, reason))
+            return false;
+        Check();
+        m_reader.Feed(data, size);
+        return true;
     }
 
-    // After the last piece.
-    bool Finish(wxString& reason)
-    {
-        const bool heldCr = m_heldCr;
-        m_heldCr = false;
-        return !heldCr || Pass("\r", 1, reason);
-    }
     CatalogCounts Counts()
     {
         Check();
@@ -224,15 +210,6 @@ public:
     size_t NewMessages() { return Check().newMessages; }
 
 private:
-    bool Pass(const char* data, size_t size, wxString& reason)
-    {
-        if (!m_file.Write(data, size, reason))
-            return false;
-        Check();
-        m_reader.Feed(data, size);
-        return true;
-    }
-
     // msgmerge has read the old catalog before it writes: so has the thread
     // reading it, all but always. Waiting for it holds msgmerge's output.
     const Inputs& Check()
@@ -247,13 +224,12 @@ private:
 
     AtomicFile& m_file;
     std::future<Inputs>& m_inputs;
+    std::atomic<unsigned long long>& m_done;
     std::optional<Inputs> m_read;
     std::optional<MergeCheck> m_check;
     CatalogCounts m_counts;
     CatalogReader m_reader;
     MsgmergeErrors m_errors;
-    std::string m_text;    // a piece with its line ends undone
-    bool m_heldCr = false; // a CR at the end of a piece, not known yet to end a line
 };
 
 // Why msgmerge's output, though it succeeded, must not replace the output
@@ -281,63 +257,51 @@ wxString Refusal(const MergeReport& report, const CatalogCounts& counts, size_t 
     return wxString();
 }
 
-// Puts the merged catalog in place. The last look before the output changes:
-// a stop asked for after msgmerge's end is heeded here. Writing into a FIFO
-// or a device waits for its reader; the merge can still be stopped then.
+// Puts the merged catalog in place, stopping where the stop request says.
 MergeResult Commit(AtomicFile& output, MergeResult& merged, const wxString& outPath,
-                   const std::function<void()>& ticked, const StopRequest& stop)
+                   const StopRequest& stop)
 {
-    auto stopAsked = [&]
-    {
-        ticked();
-        return stop.Asked();
-    };
     wxString why;
-    if (!stopAsked() && output.Commit(why, stopAsked))
+    if (output.Commit(why, [&stop](WritePoint point) { return stop.StopsAt(point); }))
         return merged;
-    if (stop.Asked())
-        return Cancelled();
     merged.outcome = MergeResult::Failed;
     merged.refused = output.TargetChanged();
-    merged.reason = merged.refused
-                        ? _("The output file was changed by another program during the merge. It "
-                            "was left as it is; merge again to include its changes.")
-                        : OutputError(outPath, why);
+    if (merged.refused)
+        merged.reason = _("The output file was changed by another program during the merge. It "
+                          "was left as it is; merge again to include its changes.");
+    else if (why.empty())
+        return Cancelled();
+    else
+        merged.reason = OutputError(outPath, why);
     return merged;
 }
 } // namespace
 
-MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const wxString& outPath,
-                        const MergeTick& tick, const StopRequest& stop, const MergeQuestion& ask)
+MergeResult Merge::RunToEnd(const MergeQuestion& ask)
 {
-    if (outPath.empty())
+    if (m_outPath.empty())
         return Failure(_("No output file is chosen."));
 
     wxString why;
     AtomicFile output;
-    if (!output.Create(outPath, why))
-        return Failure(OutputError(outPath, why));
+    if (!output.Create(m_outPath, why))
+        return Failure(OutputError(m_outPath, why));
 
     // The merged catalog holds every message of the new one, and may hold
     // more (msgmerge brings back its obsolete entries): fewer, and it was cut
     // short.
     std::future<Inputs> inputs =
-        std::async(std::launch::async, ReadInputs, oldPath.ToStdWstring(), newPath.ToStdWstring());
-    CountingSink sink(output, inputs);
-    auto ticked = [&tick, &sink]
-    {
-        if (tick)
-            tick(sink.ErrorText().Dots());
-    };
+        std::async(std::launch::async, ReadInputs, m_oldPath.ToStdWstring(),
+                   m_newPath.ToStdWstring(), std::ref(m_expected));
+    CountingSink sink(output, inputs, m_done);
     // "--" keeps a catalog whose name starts with "-" from being read as an option.
     const ToolEnd end =
-        RunTool("msgmerge", {"--no-fuzzy-matching", "--", oldPath, newPath}, sink, ticked, stop);
+        RunTool("msgmerge", {"--no-fuzzy-matching", "--", m_oldPath, m_newPath}, sink, m_stop);
     if (end.how == ToolEnd::Stopped)
         return Cancelled();
     if (end.how != ToolEnd::Exited || end.code != 0)
-        return Failure(WhyToolFailed(end, sink.ErrorText(), outPath, {oldPath, newPath}));
-    if (!sink.Finish(why))
-        return Failure(OutputError(outPath, why));
+        return Failure(WhyToolFailed(end, sink.ErrorText(), m_outPath, {m_oldPath, m_newPath}));
+    SetPhase(MergeState::Writing);
     const CatalogCounts counts = sink.Counts();
     MergeResult merged;
     merged.outcome = MergeResult::Merged;
@@ -354,7 +318,7 @@ MergeResult RunMsgmerge(const wxString& oldPath, const wxString& newPath, const 
     }
     if (merged.report.ObsoletesMost() && ask && !ask(merged.report.ObsoletesMostQuestion()))
         return Cancelled();
-    return Commit(output, merged, outPath, ticked, stop);
+    return Commit(output, merged, m_outPath, m_stop);
 }
 
 wxString MergeResult::SaidBriefly() const

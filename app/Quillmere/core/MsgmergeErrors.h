@@ -14,9 +14,9 @@ class MsgmergeErrors
 {
 public:
     void Feed(const char* data, size_t size);
-    // How many progress dots it has printed, one for every ten messages of
-    // the new catalog.
-    unsigned long long Dots() const { return m_dots; }
+    // How many messages of the new catalog it has merged so far, as its
+    // progress dots say: one for every ten.
+    unsigned long long MessagesMerged() const { return m_dots * 10; }
     wxString ForUser();
     // Every line, up to a thousand, as the user should read them.
     std::vector<wxString> Lines();

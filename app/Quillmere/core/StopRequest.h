@@ -1,10 +1,14 @@
 #ifndef STOP_REQUEST_H
 #define STOP_REQUEST_H
 
+#include "AtomicFile.h"
+
+#include <atomic>
+
 // A request to stop a merge, made by whoever wants it stopped (the user's
-// Cancel, a stop signal from outside) and read by the merge wherever it can
-// still stop: while msgmerge runs, and at the last look before the output
-// changes. Made and read on the GUI thread.
+// Cancel, a stop signal from outside) on any thread, and read by the merge
+// on its own. What a stop means where the merge is, StopsAt() decides, and
+// only it.
 class StopRequest
 {
 public:
@@ -16,15 +20,23 @@ public:
 
     void Ask(By by)
     {
+        if (by == Outside)
+            m_byOutside = true;
         m_asked = true;
-        m_byOutside = m_byOutside || by == Outside;
     }
     bool Asked() const { return m_asked; }
     bool ByOutside() const { return m_byOutside; }
 
+    // Whether the merge stops at 'point', once asked. Before the output is
+    // touched (msgmerge running, its catalog checked, the question asked),
+    // at once: nothing changes. New contents going into a file in place
+    // are finished, as half of them would lose both the old and the new
+    // catalog. A FIFO or a device keeps nothing, and its reader may never
+    // come: writing into one stops.
+    bool StopsAt(WritePoint point) const { return Asked() && point != WritePoint::IntoFile; }
+
 private:
-    bool m_asked = false;
-    bool m_byOutside = false;
+    std::atomic<bool> m_asked{false}, m_byOutside{false};
 };
 
 #endif

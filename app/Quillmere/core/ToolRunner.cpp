@@ -10,13 +10,12 @@
 
 namespace
 {
-// The time between two ticks: often enough for a responsive window (the
-// progress window updates as often), seldom enough that a tool writing fast
-// is not held up by it (under Wine each tick of the dialog takes 2 to 4 ms).
-const std::chrono::milliseconds kTickEvery(100);
+// The time between two looks at its standard error and the stop request:
+// often enough for the progress shown and a Cancel to seem immediate.
+const std::chrono::milliseconds kLookEvery(100);
 
 // When the next look is due, and until then how long there is to wait.
-class TickClock
+class LookClock
 {
 public:
     int MsLeft() const
@@ -33,12 +32,12 @@ public:
         const auto time = std::chrono::steady_clock::now();
         if (!now && time < m_due)
             return false;
-        m_due = time + kTickEvery;
+        m_due = time + kLookEvery;
         return true;
     }
 
 private:
-    std::chrono::steady_clock::time_point m_due = std::chrono::steady_clock::now() + kTickEvery;
+    std::chrono::steady_clock::time_point m_due = std::chrono::steady_clock::now() + kLookEvery;
 };
 
 void PassErrors(ToolProcess& process, ToolSink& sink)
@@ -51,22 +50,20 @@ void PassErrors(ToolProcess& process, ToolSink& sink)
 } // namespace
 
 ToolEnd RunTool(const wxString& program, const std::vector<wxString>& args, ToolSink& sink,
-                const ToolTick& tick, const StopRequest& stop)
+                const StopRequest& stop)
 {
     ToolProcess process;
     ToolEnd end;
     if (!process.Start(program, args, end))
         return end;
 
-    // What it has said so far, then the tick; true: stop.
+    // What it has said so far; true: stop. Its output is not in place yet.
     auto look = [&]
     {
         PassErrors(process, sink);
-        if (tick)
-            tick();
-        return stop.Asked();
+        return stop.StopsAt(WritePoint::Untouched);
     };
-    TickClock clock;
+    LookClock clock;
     bool stopped = false, lost = false;
     wxString reason;
     for (bool more = true; more && !stopped && !lost;)

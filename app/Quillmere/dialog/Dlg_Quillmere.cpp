@@ -2,7 +2,7 @@
 
 #include "Dlg_Quillmere.h"
 #include "Accessible.h"
-#include "StopRequest.h"
+#include "MergeTool.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
@@ -264,8 +264,8 @@ void CDlg_Quillmere::OnBtnCancel(wxCommandEvent& WXUNUSED(event))
 // Otherwise the program ends now, as Exit ends it.
 void CDlg_Quillmere::OnStopSignal()
 {
-    if (m_pStop)
-        m_pStop->Ask(StopRequest::Outside);
+    if (m_pMerge)
+        m_pMerge->Stop(StopRequest::Outside);
     else
         EndOnSignal();
 }

@@ -13,7 +13,7 @@ class wxFileDialog;
 class wxSizer;
 class wxSizerFlags;
 struct MergeResult;
-class StopRequest;
+class Merge;
 
 // The program's only window: three path rows (old, new and output catalog)
 // and the Merge and Exit buttons.
@@ -90,7 +90,7 @@ private:
     [[noreturn]] void EndOnSignal();
 
     wxString m_settingsPath;        // decided once, at start
-    StopRequest* m_pStop = nullptr; // the running merge's, until its output is written
+    Merge* m_pMerge = nullptr; // the running one, until its output is written
 
     DECLARE_EVENT_TABLE()
 };

@@ -5,7 +5,6 @@
 #include "MergeProgress.h"
 #include "MergeTool.h"
 #include "ReportBox.h"
-#include "StopRequest.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -21,26 +20,23 @@
 // output holds the merged catalog.
 bool CDlg_Quillmere::DoMerge()
 {
-    const wxString newPath = m_pTextNewFileLoc->GetValue();
     const wxString savePath = m_pTextSaveFileLoc->GetValue();
+    Merge merge(m_pTextOldFileLoc->GetValue(), m_pTextNewFileLoc->GetValue(), savePath);
     MergeResult result;
-    StopRequest stop;
     {
         // Closed to input until the output is in place, painted all along;
         // the progress window, made later, stays open to it.
         wxWindowDisabler noInput;
         wxBusyCursor busy;
-        MergeProgress progress(this, newPath, savePath, stop);
-        m_pStop = &stop;
-        result = RunMsgmerge(
-            m_pTextOldFileLoc->GetValue(), newPath, savePath,
-            [&progress](unsigned long long dots) { progress.Tick(dots); }, stop,
-            [this](const wxString& question) { return AskToMergeAnyway(question); });
-        m_pStop = nullptr;
+        MergeProgress progress(this, savePath);
+        m_pMerge = &merge;
+        result = progress.Run(merge, [this](const wxString& question)
+                              { return AskToMergeAnyway(question); });
+        m_pMerge = nullptr;
     }
     // Asked to stop from outside: the merge is complete or changed nothing,
     // and no one is there to read a box.
-    if (stop.ByOutside())
+    if (merge.StopAsked().ByOutside())
         EndOnSignal();
     switch (result.outcome)
     {
@@ -67,9 +63,9 @@ bool CDlg_Quillmere::AskToMergeAnyway(const wxString& question)
     // TRANSLATORS: the button that merges although most translations would
     // become obsolete; "&" marks the Alt key's letter.
     box.SetOKCancelLabels(_("Merge &anyway"), wxID_CANCEL);
-    StopRequest* const stop = std::exchange(m_pStop, nullptr);
+    Merge* const merge = std::exchange(m_pMerge, nullptr);
     const bool anyway = box.ShowModal() == wxID_OK;
-    m_pStop = stop;
+    m_pMerge = merge;
     return anyway;
 }
 

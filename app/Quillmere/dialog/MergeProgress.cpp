@@ -1,13 +1,11 @@
-// The progress window shown while a long merge runs.
+// The progress window shown while a long merge runs, and the wait for it.
 
 #include "MergeProgress.h"
 #include "Accessible.h"
-#include "StopRequest.h"
 
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/ffile.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/gauge.h>
 #include <wx/intl.h>
@@ -15,55 +13,20 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace
 {
 const long kShowAfterMs = 500;
-const long kUpdateMs = 100;
-
-// msgmerge prints a dot for every ten messages of the new catalog. Their
-// number is that of the lines starting with "msgid ": cheap to find for a
-// plain file, and not looked for in anything else (reading a FIFO here would
-// take the catalog away from msgmerge). 0: not known.
-int ExpectedDots(const wxString& newPath)
-{
-    if (!wxFileName::FileExists(newPath))
-        return 0;
-    wxFFile file(newPath, "rb");
-    if (!file.IsOpened())
-        return 0;
-    static const char kKeyword[] = "msgid ";
-    std::vector<char> buffer(64 * 1024);
-    long messages = 0;
-    int matched = 0; // characters of kKeyword seen since the line began; -1: none
-    size_t n;
-    while ((n = file.Read(buffer.data(), buffer.size())) > 0)
-        for (size_t i = 0; i < n; ++i)
-        {
-            if (buffer[i] == '\n')
-                matched = 0;
-            else if (matched >= 0 && buffer[i] == kKeyword[matched])
-            {
-                if (++matched == int(sizeof kKeyword - 1))
-                {
-                    ++messages;
-                    matched = -1;
-                }
-            }
-            else
-                matched = -1;
-        }
-    return int(std::min(messages / 10, 1000000L));
-}
+const int kLookEveryMs = 100;
+// The bar's steps; a gauge's range is an int.
+const unsigned long long kMostSteps = 1000000;
 } // namespace
 
 // TRANSLATORS: the progress window's title.
 const char* const MergeProgress::Title = wxTRANSLATE("Merging");
 
-MergeProgress::MergeProgress(wxWindow* parent, const wxString& newPath, const wxString& outPath,
-                             StopRequest& stop)
-    : m_parent(parent), m_newPath(newPath), m_outPath(outPath), m_stop(stop)
+MergeProgress::MergeProgress(wxWindow* parent, const wxString& outPath)
+    : m_parent(parent), m_outPath(outPath), m_timer(&m_events)
 {
 }
 
@@ -73,35 +36,70 @@ MergeProgress::~MergeProgress()
         m_window->Destroy();
 }
 
-void MergeProgress::Tick(unsigned long long dots)
+// The merge's thread says when it asks or has ended; the timer brings the
+// rest (how far it got, the time to show the window) meanwhile.
+MergeResult MergeProgress::Run(Merge& merge, const MergeQuestion& ask)
 {
-    if (!m_window && m_clock.Time() >= kShowAfterMs)
-        Show();
-    if (m_window && m_sinceUpdate.Time() >= kUpdateMs)
-    {
-        Update(dots);
-        m_sinceUpdate.Start();
-    }
-    wxTheApp->Yield(true);
+    m_merge = &merge;
+    m_ask = ask;
+    wxGUIEventLoop loop;
+    m_loop = &loop;
+    m_events.Bind(wxEVT_THREAD, [this](wxThreadEvent&) { Look(); });
+    m_events.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Look(); });
+    m_clock.Start();
+    merge.Start([this] { m_events.QueueEvent(new wxThreadEvent); });
+    m_timer.Start(kLookEveryMs);
+    loop.Run();
+    m_timer.Stop();
+    m_loop = nullptr;
+    return merge.Result();
 }
 
-// While msgmerge reads the catalogs it says nothing, and the bar pulses;
-// then it prints its dots as it merges, and the bar follows them; after the
-// last one it writes the merged catalog.
-void MergeProgress::Update(unsigned long long dots)
+void MergeProgress::Look()
 {
-    const int range = m_gauge->GetRange();
-    if (dots == 0 || range <= 1)
-        m_gauge->Pulse();
-    else if (dots < static_cast<unsigned long long>(range))
-        m_gauge->SetValue(int(dots));
-    else if (m_gauge->GetValue() < range)
+    const MergeState state = m_merge->State();
+    if (state.phase == MergeState::Ended)
     {
-        m_gauge->SetValue(range);
-        // TRANSLATORS: %s is the output file's name.
-        Say(wxString::Format(_("Writing the merged catalog to %s..."),
-                             wxFileName(m_outPath).GetFullName()));
+        if (m_loop->IsRunning())
+            m_loop->Exit();
+        return;
     }
+    if (state.phase == MergeState::Asking && !m_asking)
+    {
+        m_asking = true;
+        m_merge->Answer(!m_ask || m_ask(m_merge->Question()));
+        m_asking = false;
+        return;
+    }
+    if (!m_window && m_clock.Time() >= kShowAfterMs)
+        Show();
+    if (m_window)
+        Update(state);
+}
+
+// While msgmerge reads the catalogs the bar pulses; then it follows the
+// messages merged; once they are all merged the output is written.
+void MergeProgress::Update(const MergeState& state)
+{
+    if (state.phase == MergeState::Writing || state.phase == MergeState::Asking)
+    {
+        m_gauge->SetValue(m_gauge->GetRange());
+        if (!m_writingSaid)
+            // TRANSLATORS: %s is the output file's name.
+            Say(wxString::Format(_("Writing the merged catalog to %s..."),
+                                 wxFileName(m_outPath).GetFullName()));
+        m_writingSaid = true;
+        return;
+    }
+    if (state.done == 0 || state.expected == 0)
+    {
+        m_gauge->Pulse();
+        return;
+    }
+    const unsigned long long steps = std::min(state.expected, kMostSteps);
+    if (m_gauge->GetRange() != int(steps))
+        m_gauge->SetRange(int(steps));
+    m_gauge->SetValue(int(std::min(state.done, state.expected) * steps / state.expected));
 }
 
 // The text labels the bar, for a screen reader too.
@@ -117,8 +115,8 @@ void MergeProgress::Show()
     m_window = new wxDialog(m_parent, wxID_ANY, wxGetTranslation(Title), wxDefaultPosition,
                             wxDefaultSize, wxCAPTION | wxCLOSE_BOX);
     m_text = new wxStaticText(m_window, wxID_ANY, wxEmptyString);
-    m_gauge = new wxGauge(m_window, wxID_ANY, std::max(ExpectedDots(m_newPath), 1),
-                          wxDefaultPosition, m_window->FromDIP(wxSize(360, -1)));
+    m_gauge =
+        new wxGauge(m_window, wxID_ANY, 1, wxDefaultPosition, m_window->FromDIP(wxSize(360, -1)));
     auto* cancel = new wxButton(m_window, wxID_CANCEL, _("Cancel"));
 
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -136,7 +134,7 @@ void MergeProgress::Show()
     // when the merge has ended.
     auto stop = [this, cancel]
     {
-        m_stop.Ask(StopRequest::User);
+        m_merge->Stop(StopRequest::User);
         cancel->Disable();
     };
     cancel->Bind(wxEVT_BUTTON, [stop](wxCommandEvent&) { stop(); });

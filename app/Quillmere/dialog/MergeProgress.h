@@ -1,52 +1,59 @@
 #ifndef MERGE_PROGRESS_H
 #define MERGE_PROGRESS_H
 
-#include <wx/evtloop.h>
+#include "MergeTool.h"
+
+#include <wx/event.h>
 #include <wx/stopwatch.h>
 #include <wx/string.h>
-
-class StopRequest;
+#include <wx/timer.h>
 
 class wxDialog;
+class wxEventLoopBase;
 class wxGauge;
 class wxStaticText;
 class wxWindow;
 
-// The progress window of a merge that takes a while. It appears once the
-// merge has run for half a second, so that a quick merge shows none; its bar
-// pulses while msgmerge reads, follows its progress dots while it merges,
-// and is full while it writes; its Cancel button asks the merge to stop.
+// A merge run from the dialog: on a thread of its own, while an event loop
+// here keeps the windows painted and hears the user. A merge that takes a
+// while gets a progress window after half a second (a quick one shows
+// none): its bar pulses while msgmerge reads, follows how many messages it
+// has merged, and is full while the output is written; its Cancel button
+// stops the merge.
 //
-// Not wxProgressDialog: it shows at once. Like it, this one is driven by the
-// code doing the work: the merge's tick.
+// Not wxProgressDialog: it shows at once.
 class MergeProgress
 {
 public:
-    // 'newPath' sets how far the bar goes; 'outPath' is the file it names;
-    // Cancel asks 'stop'.
-    MergeProgress(wxWindow* parent, const wxString& newPath, const wxString& outPath,
-                  StopRequest& stop);
+    // 'outPath' is the file the window names.
+    MergeProgress(wxWindow* parent, const wxString& outPath);
     ~MergeProgress();
 
-    // The merge's tick: shows how far msgmerge got, keeps the windows
-    // painted and takes the user's input.
-    void Tick(unsigned long long dots);
+    // Runs 'merge' to its end; its question goes to 'ask' (may be empty: go
+    // on), here on the GUI thread.
+    MergeResult Run(Merge& merge, const MergeQuestion& ask);
 
     static const char* const Title;
 
 private:
-    void Update(unsigned long long dots);
+    void Look();
+    void Update(const MergeState& state);
     void Show();
     void Say(const wxString& text);
 
     wxWindow* m_parent;
-    wxString m_newPath, m_outPath;
-    wxStopWatch m_clock, m_sinceUpdate;
-    wxEventLoopGuarantor m_loop; // events are dispatched only through an active loop
-    StopRequest& m_stop;
+    wxString m_outPath;
+    wxStopWatch m_clock;
+    wxEvtHandler m_events; // hears the merge's thread and the timer
+    wxTimer m_timer;
+    Merge* m_merge = nullptr;
+    MergeQuestion m_ask;
+    wxEventLoopBase* m_loop = nullptr;
+    bool m_asking = false;
     wxDialog* m_window = nullptr;
     wxStaticText* m_text = nullptr;
     wxGauge* m_gauge = nullptr;
+    bool m_writingSaid = false;
 };
 
 #endif

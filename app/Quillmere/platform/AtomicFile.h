@@ -21,6 +21,17 @@
 // redirection would, only after they are complete in the pending file.
 //
 // Errors come back as the system's reason, in the user's words.
+
+// Where putting new contents in place is when the writer asks whether to
+// stop: the target not touched yet, or new contents going into it in place,
+// a file or else a FIFO or device.
+enum class WritePoint
+{
+    Untouched,
+    IntoFile,
+    IntoStream
+};
+
 class AtomicFile
 {
 public:
@@ -39,12 +50,14 @@ public:
 
     // Makes the new contents durable and puts them in place. A new target
     // gets the permissions a redirection would give it (on POSIX 0666 less
-    // the umask). Writing into a target that takes its data slowly (a FIFO,
-    // a device) stops, changing nothing more, when 'stopped' says so; the
-    // result is then false with no reason.
-    bool Commit(wxString& reason, const std::function<bool()>& stopped = nullptr)
+    // the umask). Before the target changes, and after each piece written
+    // into it in place (also while a FIFO's reader is slow), it asks
+    // 'stopHere' (may be empty), which decides; stopped, the result is false
+    // with no reason.
+    using StopHere = std::function<bool(WritePoint)>;
+    bool Commit(wxString& reason, const StopHere& stopHere = nullptr)
     {
-        return m_inPlace ? WriteIntoTarget(reason, stopped) : ReplaceTarget(reason, stopped);
+        return m_inPlace ? WriteIntoTarget(reason, stopHere) : ReplaceTarget(reason, stopHere);
     }
 
     // After Commit() failed: the target was no longer what it was at
@@ -79,8 +92,8 @@ private:
     int m_dir = -1;
     unsigned m_targetMode = 0;
 #endif
-    bool ReplaceTarget(wxString& reason, const std::function<bool()>& stopped);
-    bool WriteIntoTarget(wxString& reason, const std::function<bool()>& stopped);
+    bool ReplaceTarget(wxString& reason, const StopHere& stopHere);
+    bool WriteIntoTarget(wxString& reason, const StopHere& stopHere);
     // Looks at the target once more, just before it changes.
     bool Unchanged();
 

@@ -74,7 +74,7 @@ bool TakesNoNewFile(int err)
 
 std::string RandomName()
 {
-    static std::mt19937 random{std::random_device{}()};
+    thread_local std::mt19937 random{std::random_device{}()};
     char name[32];
     std::snprintf(name, sizeof name, ".quillmere-%08x.tmp", unsigned(random()));
     return name;
@@ -340,13 +340,13 @@ bool AtomicFile::Unchanged()
     return !m_changed;
 }
 
-bool AtomicFile::ReplaceTarget(wxString& reason, const std::function<bool()>& stopped)
+bool AtomicFile::ReplaceTarget(wxString& reason, const StopHere& stopHere)
 {
     if (fsync(m_handle) != 0)
         return Fail(errno, reason);
     if (m_tempName.empty() && !NamePending(m_handle, m_dir, m_tempName))
         return Fail(errno, reason);
-    if (!Unchanged())
+    if ((stopHere && stopHere(WritePoint::Untouched)) || !Unchanged())
         return false;
     if (renameat(m_dir, m_tempName.c_str(), m_dir, m_targetName.c_str()) != 0)
     {
@@ -357,7 +357,7 @@ bool AtomicFile::ReplaceTarget(wxString& reason, const std::function<bool()>& st
             return Fail(errno, reason);
         unlinkat(m_dir, m_tempName.c_str(), 0);
         m_tempName.clear();
-        return WriteIntoTarget(reason, stopped);
+        return WriteIntoTarget(reason, stopHere);
     }
     m_tempName.clear();
     const int fd = m_handle;
@@ -376,14 +376,14 @@ bool AtomicFile::ReplaceTarget(wxString& reason, const std::function<bool()>& st
 
 namespace
 {
-// Waits until 'fd' takes more, asking 'stopped' (may be empty) twenty times a
-// second. False: stopped.
+// Waits until 'fd' takes more, asking 'stopped' twenty times a second.
+// False: stopped.
 bool WaitWritable(int fd, const std::function<bool()>& stopped)
 {
     pollfd ready = {fd, POLLOUT, 0};
     for (;;)
     {
-        if (stopped && stopped())
+        if (stopped())
             return false;
         // Ready, or an error the next write reports, or a signal.
         if (poll(&ready, 1, 50) != 0)
@@ -391,7 +391,8 @@ bool WaitWritable(int fd, const std::function<bool()>& stopped)
     }
 }
 
-// Copies the first 'size' bytes of 'from' into 'out'. False: stopped (with
+// Copies the first 'size' bytes of 'from' into 'out', asking 'stopped'
+// after each piece and while 'out' takes no more. False: stopped (with
 // 'error' 0) or failed.
 bool Copy(int from, int out, off_t size, const std::function<bool()>& stopped, int& error)
 {
@@ -425,14 +426,17 @@ bool Copy(int from, int out, off_t size, const std::function<bool()>& stopped, i
                 done += n;
         }
         offset += got;
+        if (stopped())
+            return false;
     }
     return true;
 }
 } // namespace
 
-bool AtomicFile::WriteIntoTarget(wxString& reason, const std::function<bool()>& stopped)
+bool AtomicFile::WriteIntoTarget(wxString& reason, const StopHere& stopHere)
 {
-    if (stopped && stopped())
+    auto stopAt = [&stopHere](WritePoint point) { return stopHere && stopHere(point); };
+    if (stopAt(WritePoint::Untouched))
         return false;
     const WriteSignalsIgnored quiet;
     // Non-blocking, so that a FIFO nobody reads is reported, not waited for.
@@ -457,6 +461,8 @@ bool AtomicFile::WriteIntoTarget(wxString& reason, const std::function<bool()>& 
     // stops us before the first byte of the target changes. Devices and
     // FIFOs have no length and nothing to sync.
     const bool regular = S_ISREG(m_targetMode);
+    const auto stopped = [&]
+    { return stopAt(regular ? WritePoint::IntoFile : WritePoint::IntoStream); };
     int error = 0;
     bool copied = false;
     if (regular && m_size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, off_t(m_size)) != 0 &&

@@ -54,7 +54,7 @@ bool SetDeletePending(HANDLE file, bool pending)
 HANDLE CreatePending(const std::wstring& dir, std::wstring& path, bool& deletePending,
                      DWORD access = 0)
 {
-    static std::mt19937 random{std::random_device{}()};
+    thread_local std::mt19937 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         wchar_t name[32];
@@ -273,11 +273,11 @@ bool AtomicFile::Unchanged()
     return !m_changed;
 }
 
-bool AtomicFile::ReplaceTarget(wxString& reason, const std::function<bool()>& WXUNUSED(stopped))
+bool AtomicFile::ReplaceTarget(wxString& reason, const StopHere& stopHere)
 {
     if (!FlushFileBuffers(m_handle))
         return Fail(GetLastError(), reason);
-    if (!Unchanged())
+    if ((stopHere && stopHere(WritePoint::Untouched)) || !Unchanged())
         return false;
     if (m_deletePending)
     {
@@ -299,9 +299,10 @@ bool AtomicFile::ReplaceTarget(wxString& reason, const std::function<bool()>& WX
     return true;
 }
 
-bool AtomicFile::WriteIntoTarget(wxString& reason, const std::function<bool()>& stopped)
+bool AtomicFile::WriteIntoTarget(wxString& reason, const StopHere& stopHere)
 {
-    if (stopped && stopped())
+    auto stopAt = [&stopHere](WritePoint point) { return stopHere && stopHere(point); };
+    if (stopAt(WritePoint::Untouched))
         return false;
     const HANDLE out =
         CreateFileW(m_target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -323,6 +324,7 @@ bool AtomicFile::WriteIntoTarget(wxString& reason, const std::function<bool()>& 
     // byte of the target changes.
     // (Only to grow it: a smaller allocation would cut the file short.)
     const bool disk = GetFileType(out) == FILE_TYPE_DISK;
+    const WritePoint writing = disk ? WritePoint::IntoFile : WritePoint::IntoStream;
     LARGE_INTEGER size = {};
     FILE_ALLOCATION_INFO room = {};
     room.AllocationSize.QuadPart = LONGLONG(m_size);
@@ -350,6 +352,11 @@ bool AtomicFile::WriteIntoTarget(wxString& reason, const std::function<bool()>& 
             at += written;
         }
         done += got;
+        if (stopAt(writing))
+        {
+            CloseHandle(out);
+            return false;
+        }
     }
     // Devices and pipes have no length and nothing to flush.
     if (disk && (!SetEndOfFile(out) || !FlushFileBuffers(out)))

@@ -86,6 +86,34 @@ struct ToolProcess::Handles
     HANDLE errors = INVALID_HANDLE_VALUE; // our readers of its standard error
     HANDLE output = INVALID_HANDLE_VALUE; // and output
     std::vector<char> buffer = std::vector<char>(256 * 1024);
+    std::string text;    // a piece of its output with its line ends undone
+    bool heldCr = false; // a CR at the end of a piece, not known yet to end a line
+
+    // Programs of the C runtime write their standard output in text mode,
+    // each LF as CR LF (msgmerge.exe does). Undone here, so that a tool's
+    // output is byte for byte what it writes on other systems: text mode
+    // only ever puts a CR before an LF, so dropping the CR of each CR LF
+    // gives back exactly what the tool wrote.
+    Output TextModeUndone(const char* data, size_t size)
+    {
+        text.clear();
+        for (const char* end = data + size; data < end; ++data)
+        {
+            if (heldCr && *data != '\n')
+                text += '\r';
+            heldCr = *data == '\r';
+            if (!heldCr)
+                text += *data;
+        }
+        Output out;
+        if (!text.empty())
+        {
+            out.what = Output::Data;
+            out.data = text.data();
+            out.size = text.size();
+        }
+        return out;
+    }
 
     ~Handles()
     {
@@ -172,10 +200,15 @@ ToolProcess::Output ToolProcess::Read(int ms)
         out.reason = SystemErrorText(GetLastError());
     }
     else if (got > 0)
+        out = m->TextModeUndone(m->buffer.data(), got);
+    else if (ended && m->heldCr)
     {
+        // The last byte was a CR of its own.
+        m->heldCr = false;
+        m->text = "\r";
         out.what = Output::Data;
-        out.data = m->buffer.data();
-        out.size = got;
+        out.data = m->text.data();
+        out.size = 1;
     }
     else if (ended)
         out.what = Output::End;
