@@ -30,12 +30,12 @@ bool CQuillmereApp::OnInit()
     m_layoutDirection = TextsLayoutDirection();
     // Without a window there is no one to tell but the terminal, and a
     // status that says it went wrong.
-    const wxString problem = DisplayProblem();
-    if (!problem.empty())
+    if (!DisplayTakesInput())
     {
         // TRANSLATORS: %s says why, as in "the display has no keyboard or
         // pointer".
-        std::fputs(wxString::Format(_("Quillmere cannot show its window: %s."), problem).utf8_str(),
+        const wxString text = _("Quillmere cannot show its window: %s.");
+        std::fputs(wxString::Format(text, _("the display has no keyboard or pointer")).utf8_str(),
                    stderr);
         std::fputs("\n", stderr);
         std::exit(EXIT_FAILURE);

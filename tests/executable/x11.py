@@ -185,7 +185,7 @@ def signals(install):
             env["PATH"] = stalled + ":" + os.environ["PATH"]
         command = install.command()
         if case == "in place":
-            command = ["strace", "-qq", "-o", "/dev/null", "-e", "trace=pread64",
+            command = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=pread64",
                        "-e", "inject=pread64:delay_exit=300000", *command]
         if case == "idle":
             # Only OldPath is stored: Exit would add the other two.

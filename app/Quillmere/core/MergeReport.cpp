@@ -7,7 +7,7 @@
 #include <wx/intl.h>
 #include <wx/numformatter.h>
 
-#include "SystemError.h"
+#include "ErrorText.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include "AtomicFile.h"
 #include "FileProblems.h"
 #include "MsgmergeErrors.h"
-#include "SystemError.h"
+#include "ErrorText.h"
 #include "ToolRunner.h"
 
 #include <wx/intl.h>
@@ -67,10 +67,14 @@ wxString InputProblem(const std::vector<wxString>& inputs)
 {
     for (const wxString& input : inputs)
     {
-        const wxString why = ReadProblem(input);
-        if (!why.empty())
+        if (HeldByAnother(input))
+        {
+            FileError inUse;
+            inUse.kind = FileError::InUse;
             // TRANSLATORS: a catalog's path, then why.
-            return wxString::Format(_("The catalog \"%s\" could not be read: %s."), input, why);
+            return wxString::Format(_("The catalog \"%s\" could not be read: %s."), input,
+                                    FileErrorText(inUse));
+        }
     }
     return wxString();
 }
@@ -189,8 +193,12 @@ public:
 
     bool Output(const char* data, size_t size, wxString& reason) override
     {
-        if (!m_file.Write(data, size, reason))
+        FileError error;
+        if (!m_file.Write(data, size, error))
+        {
+            reason = FileErrorText(error);
             return false;
+        }
         Check();
         m_reader.Feed(data, size);
         return true;
@@ -261,18 +269,18 @@ wxString Refusal(const MergeReport& report, const CatalogCounts& counts, size_t 
 MergeResult Commit(AtomicFile& output, MergeResult& merged, const wxString& outPath,
                    const StopRequest& stop)
 {
-    wxString why;
-    if (output.Commit(why, [&stop](WritePoint point) { return stop.StopsAt(point); }))
+    FileError error;
+    if (output.Commit(error, [&stop](WritePoint point) { return stop.StopsAt(point); }))
         return merged;
     merged.outcome = MergeResult::Failed;
     merged.refused = output.TargetChanged();
     if (merged.refused)
         merged.reason = _("The output file was changed by another program during the merge. It "
                           "was left as it is; merge again to include its changes.");
-    else if (why.empty())
+    else if (error.None())
         return Cancelled();
     else
-        merged.reason = OutputError(outPath, why);
+        merged.reason = OutputError(outPath, FileErrorText(error));
     return merged;
 }
 } // namespace
@@ -282,10 +290,10 @@ MergeResult Merge::RunToEnd(const MergeQuestion& ask)
     if (m_outPath.empty())
         return Failure(_("No output file is chosen."));
 
-    wxString why;
+    FileError error;
     AtomicFile output;
-    if (!output.Create(m_outPath, why))
-        return Failure(OutputError(m_outPath, why));
+    if (!output.Create(m_outPath, error))
+        return Failure(OutputError(m_outPath, FileErrorText(error)));
 
     // The merged catalog holds every message of the new one, and may hold
     // more (msgmerge brings back its obsolete entries): fewer, and it was cut

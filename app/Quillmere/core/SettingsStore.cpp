@@ -2,6 +2,7 @@
 
 #include "SettingsStore.h"
 #include "AtomicFile.h"
+#include "ErrorText.h"
 
 #include <wx/arrstr.h>
 #include <wx/convauto.h>
@@ -187,13 +188,13 @@ bool SettingsStore::Flush(bool WXUNUSED(currentOnly))
         wxLogNull quiet; // a failure shows as the file's, below
         wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
     }
-    wxString why;
+    FileError error;
     AtomicFile file;
-    if (file.Create(m_path, why) &&
-        file.Write(buffer.GetBufferStart(), buffer.GetIntPosition(), why) && file.Commit(why))
+    if (file.Create(m_path, error) &&
+        file.Write(buffer.GetBufferStart(), buffer.GetIntPosition(), error) && file.Commit(error))
         return true;
     // TRANSLATORS: the settings file's path, then the system's reason.
-    wxLogError(_("The paths could not be saved in \"%s\": %s."), m_path, why);
+    wxLogError(_("The paths could not be saved in \"%s\": %s."), m_path, FileErrorText(error));
     return false;
 }
 

@@ -2,6 +2,7 @@
 // sink, and looking at the time set whether to stop it.
 
 #include "ToolRunner.h"
+#include "ErrorText.h"
 #include "ToolProcess.h"
 
 #include <algorithm>
@@ -72,7 +73,7 @@ ToolEnd RunTool(const wxString& program, const std::vector<wxString>& args, Tool
         if (out.what == ToolProcess::Output::Data)
             lost = !sink.Output(out.data, out.size, reason);
         else if (out.what == ToolProcess::Output::Failed)
-            lost = true, reason = out.reason;
+            lost = true, reason = SystemErrorText(out.error);
         more = out.what != ToolProcess::Output::End;
         // Once more when its output ends or cannot go on, whenever the last look was.
         if (clock.Due(!more || lost))

@@ -89,7 +89,7 @@ private:
     void ShowPathEnd(wxTextCtrl* field);
     [[noreturn]] void EndOnSignal();
 
-    wxString m_settingsPath;        // decided once, at start
+    wxString m_settingsPath;   // decided once, at start
     Merge* m_pMerge = nullptr; // the running one, until its output is written
 
     DECLARE_EVENT_TABLE()

@@ -4,6 +4,7 @@
 
 #include "Dlg_Quillmere.h"
 #include "ChosenPath.h"
+#include "ErrorText.h"
 #include "FileProblems.h"
 #include "Folders.h"
 
@@ -49,7 +50,10 @@ void CDlg_Quillmere::ChooseCatalog(const PathRow& row)
 void CDlg_Quillmere::TakeChosenPath(wxTextCtrl* field, const wxFileDialog& dlg)
 {
     const wxString path = ChosenPath(dlg);
-    const wxString problem = field == m_pTextSaveFileLoc ? FileNameProblem(path) : wxString();
+    FileError error;
+    const wxString problem = field == m_pTextSaveFileLoc && !FileNameAllowed(path, error)
+                                 ? FileErrorText(error)
+                                 : wxString();
     if (path.empty())
         wxMessageBox(_("The name of the chosen file cannot be read in this system's character "
                        "set, so Quillmere cannot use it. Rename the file, or choose another."),

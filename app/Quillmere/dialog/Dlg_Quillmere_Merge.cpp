@@ -2,6 +2,7 @@
 
 #include "Dlg_Quillmere.h"
 #include "DesktopOpen.h"
+#include "ErrorText.h"
 #include "MergeProgress.h"
 #include "MergeTool.h"
 #include "ReportBox.h"
@@ -108,9 +109,14 @@ void CDlg_Quillmere::ShowFinished(const wxString& outPath, const MergeResult& re
     box.SetHelpLabel(_("&Open"));
     if (box.ShowModal() != wxID_HELP)
         return;
-    wxString why;
-    if (OpenInDesktopApp(outPath, why))
+    OpenFailure failure;
+    if (OpenInDesktopApp(outPath, failure))
         return;
+    const wxString why =
+        failure.noApplication
+            // TRANSLATORS: follows "The merged catalog "..." could not be opened: ".
+            ? _("no application on this computer is set up to open catalogs (.po files)")
+            : failure.message.empty() ? SystemErrorText(failure.code) : failure.message;
     // TRANSLATORS: the output's path, then why.
     const wxString text = _("The merged catalog \"%s\" could not be opened: %s.");
     wxMessageBox(wxString::Format(text, outPath, why), _("Message"), wxOK | wxCENTRE | wxICON_ERROR,

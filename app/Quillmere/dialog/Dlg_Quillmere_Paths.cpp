@@ -9,6 +9,8 @@
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 
@@ -47,7 +49,10 @@ bool CDlg_Quillmere::GetInstallPath(wxString& path)
         return false;
     wxString dir;
     const bool read = record.ReadInstallPath(dir);
-    if (read && dir.empty())
+    if (!read)
+        // The framework's own words, so its translation too.
+        wxLogError(wxGetTranslation("Can't read value of '%s'"), record.ValueName());
+    else if (dir.empty())
         return false;
     while (!dir.empty() && (dir.Last() == kPathSeparator || dir.Last() == '/'))
         dir.RemoveLast();

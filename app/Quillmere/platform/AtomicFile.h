@@ -1,6 +1,8 @@
 #ifndef ATOMIC_FILE_H
 #define ATOMIC_FILE_H
 
+#include "FileError.h"
+
 #include <wx/string.h>
 
 #include <functional>
@@ -20,7 +22,7 @@
 // stays what it is: Commit() writes the new contents into it, as a
 // redirection would, only after they are complete in the pending file.
 //
-// Errors come back as the system's reason, in the user's words.
+// Errors come back as a FileError, for the core to put into words.
 
 // Where putting new contents in place is when the writer asks whether to
 // stop: the target not touched yet, or new contents going into it in place,
@@ -43,26 +45,26 @@ public:
     // Checks what writing the target through a redirection would check
     // (following symbolic links, refusing a directory or a read-only file),
     // decides how the target will be written, then creates the pending file.
-    bool Create(const wxString& target, wxString& reason);
+    bool Create(const wxString& target, FileError& error);
 
     // Appends to the pending file.
-    bool Write(const void* data, size_t size, wxString& reason);
+    bool Write(const void* data, size_t size, FileError& error);
 
     // Makes the new contents durable and puts them in place. A new target
     // gets the permissions a redirection would give it (on POSIX 0666 less
     // the umask). Before the target changes, and after each piece written
     // into it in place (also while a FIFO's reader is slow), it asks
     // 'stopHere' (may be empty), which decides; stopped, the result is false
-    // with no reason.
+    // with no error.
     using StopHere = std::function<bool(WritePoint)>;
-    bool Commit(wxString& reason, const StopHere& stopHere = nullptr)
+    bool Commit(FileError& error, const StopHere& stopHere = nullptr)
     {
-        return m_inPlace ? WriteIntoTarget(reason, stopHere) : ReplaceTarget(reason, stopHere);
+        return m_inPlace ? WriteIntoTarget(error, stopHere) : ReplaceTarget(error, stopHere);
     }
 
     // After Commit() failed: the target was no longer what it was at
     // Create(), another file or the same one written since (a program saved
-    // it meanwhile), and was left as it is, with no reason.
+    // it meanwhile), and was left as it is, with no error.
     bool TargetChanged() const { return m_changed; }
 
     // What a file was: whether it existed, which one it was (its volume and
@@ -92,8 +94,8 @@ private:
     int m_dir = -1;
     unsigned m_targetMode = 0;
 #endif
-    bool ReplaceTarget(wxString& reason, const StopHere& stopHere);
-    bool WriteIntoTarget(wxString& reason, const StopHere& stopHere);
+    bool ReplaceTarget(FileError& error, const StopHere& stopHere);
+    bool WriteIntoTarget(FileError& error, const StopHere& stopHere);
     // Looks at the target once more, just before it changes.
     bool Unchanged();
 

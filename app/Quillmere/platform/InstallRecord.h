@@ -11,9 +11,10 @@ class InstallRecord
 public:
     InstallRecord();
     bool Exists() const;
-    // Reads INSTALL_PATH into 'dir'; on failure shows the error to the user
-    // and leaves 'dir' as it was.
+    // Reads INSTALL_PATH into 'dir'; on failure leaves 'dir' as it was.
     bool ReadInstallPath(wxString& dir) const;
+    // Where INSTALL_PATH is, as the framework names a value there.
+    wxString ValueName() const;
 
 private:
     wxString m_location;

@@ -36,11 +36,11 @@ public:
             Data,    // 'data' and 'size': the next piece, valid until the next Read()
             Nothing, // yet
             End,
-            Failed // 'reason' says why
+            Failed // 'error': the system's error code
         } what = Nothing;
         const char* data = nullptr;
         size_t size = 0;
-        wxString reason;
+        unsigned long error = 0;
     };
     // Waits at most 'ms' for more of its standard output.
     Output Read(int ms);

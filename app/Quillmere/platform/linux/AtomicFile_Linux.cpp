@@ -1,7 +1,4 @@
 #include "AtomicFile.h"
-#include "SystemError.h"
-
-#include <wx/intl.h>
 
 #include <cerrno>
 #include <climits>
@@ -53,15 +50,14 @@ bool FollowLinks(std::string& path)
     return false;
 }
 
-bool Fail(int code, wxString& reason)
+bool Fail(int code, FileError& error)
 {
-    // Said by the system as "File too large", which sends the user looking
-    // at the catalog rather than at the limit (ulimit -f) that was reached.
+    error = FileError();
+    error.code = unsigned(code);
+    // "File too large" is the system's word for reaching the limit too.
     struct rlimit limit;
     if (code == EFBIG && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        reason = _("the file would exceed this session's file-size limit");
-    else
-        reason = SystemErrorText(code);
+        error.kind = FileError::SizeLimit;
     return false;
 }
 
@@ -272,23 +268,23 @@ AtomicFile::~AtomicFile()
         close(m_dir);
 }
 
-bool AtomicFile::Create(const wxString& target, wxString& reason)
+bool AtomicFile::Create(const wxString& target, FileError& error)
 {
     m_target = target.fn_str();
     if (!FollowLinks(m_target))
-        return Fail(errno, reason);
+        return Fail(errno, error);
 
     struct stat st;
     m_targetExists = stat(m_target.c_str(), &st) == 0;
     if (!m_targetExists && errno != ENOENT)
-        return Fail(errno, reason);
+        return Fail(errno, error);
     if (m_targetExists)
     {
         m_began = LookOf(st);
         if (S_ISDIR(st.st_mode))
-            return Fail(EISDIR, reason);
+            return Fail(EISDIR, error);
         if (access(m_target.c_str(), W_OK) != 0)
-            return Fail(errno, reason);
+            return Fail(errno, error);
         m_targetMode = st.st_mode;
         m_inPlace = !S_ISREG(st.st_mode) || st.st_nlink > 1;
     }
@@ -296,23 +292,23 @@ bool AtomicFile::Create(const wxString& target, wxString& reason)
     m_targetName = NameOf(m_target);
     m_dir = open(DirectoryOf(m_target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (m_dir < 0)
-        return Fail(errno, reason);
+        return Fail(errno, error);
     if (!m_inPlace)
     {
-        int error = 0;
+        int code = 0;
         m_handle =
-            CreateReplacement(m_dir, m_target, m_targetExists ? &st : nullptr, m_tempName, error);
+            CreateReplacement(m_dir, m_target, m_targetExists ? &st : nullptr, m_tempName, code);
         if (m_handle >= 0)
             return true;
-        if (error)
-            return Fail(error, reason);
+        if (code)
+            return Fail(code, error);
         m_inPlace = true;
     }
     m_handle = CreatePendingAnywhere(m_dir);
-    return m_handle >= 0 || Fail(errno, reason);
+    return m_handle >= 0 || Fail(errno, error);
 }
 
-bool AtomicFile::Write(const void* data, size_t size, wxString& reason)
+bool AtomicFile::Write(const void* data, size_t size, FileError& error)
 {
     const WriteSignalsIgnored quiet;
     const char* bytes = static_cast<const char*>(data);
@@ -322,7 +318,7 @@ bool AtomicFile::Write(const void* data, size_t size, wxString& reason)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Fail(errno, reason);
+            return Fail(errno, error);
         bytes += n;
         size -= n;
         m_size += n;
@@ -340,12 +336,12 @@ bool AtomicFile::Unchanged()
     return !m_changed;
 }
 
-bool AtomicFile::ReplaceTarget(wxString& reason, const StopHere& stopHere)
+bool AtomicFile::ReplaceTarget(FileError& error, const StopHere& stopHere)
 {
     if (fsync(m_handle) != 0)
-        return Fail(errno, reason);
+        return Fail(errno, error);
     if (m_tempName.empty() && !NamePending(m_handle, m_dir, m_tempName))
-        return Fail(errno, reason);
+        return Fail(errno, error);
     if ((stopHere && stopHere(WritePoint::Untouched)) || !Unchanged())
         return false;
     if (renameat(m_dir, m_tempName.c_str(), m_dir, m_targetName.c_str()) != 0)
@@ -354,10 +350,10 @@ bool AtomicFile::ReplaceTarget(wxString& reason, const StopHere& stopHere)
         // single files) cannot be replaced, only written, as a redirection
         // writes it.
         if (errno != EBUSY && errno != EXDEV)
-            return Fail(errno, reason);
+            return Fail(errno, error);
         unlinkat(m_dir, m_tempName.c_str(), 0);
         m_tempName.clear();
-        return WriteIntoTarget(reason, stopHere);
+        return WriteIntoTarget(error, stopHere);
     }
     m_tempName.clear();
     const int fd = m_handle;
@@ -433,7 +429,7 @@ bool Copy(int from, int out, off_t size, const std::function<bool()>& stopped, i
 }
 } // namespace
 
-bool AtomicFile::WriteIntoTarget(wxString& reason, const StopHere& stopHere)
+bool AtomicFile::WriteIntoTarget(FileError& error, const StopHere& stopHere)
 {
     auto stopAt = [&stopHere](WritePoint point) { return stopHere && stopHere(point); };
     if (stopAt(WritePoint::Untouched))
@@ -444,12 +440,11 @@ bool AtomicFile::WriteIntoTarget(wxString& reason, const StopHere& stopHere)
         openat(m_dir, m_targetName.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (out < 0)
     {
-        if (errno == ENXIO && S_ISFIFO(m_targetMode))
-        {
-            reason = _("no program is reading from this named pipe (FIFO)");
-            return false;
-        }
-        return Fail(errno, reason);
+        const int why = errno;
+        Fail(why, error);
+        if (why == ENXIO && S_ISFIFO(m_targetMode))
+            error.kind = FileError::NoPipeReader;
+        return false;
     }
     if (!Unchanged())
     {
@@ -463,17 +458,17 @@ bool AtomicFile::WriteIntoTarget(wxString& reason, const StopHere& stopHere)
     const bool regular = S_ISREG(m_targetMode);
     const auto stopped = [&]
     { return stopAt(regular ? WritePoint::IntoFile : WritePoint::IntoStream); };
-    int error = 0;
+    int code = 0;
     bool copied = false;
     if (regular && m_size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, off_t(m_size)) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS)
-        error = errno;
-    else if ((copied = Copy(m_handle, out, off_t(m_size), stopped, error)) && regular &&
+        code = errno;
+    else if ((copied = Copy(m_handle, out, off_t(m_size), stopped, code)) && regular &&
              (ftruncate(out, off_t(m_size)) != 0 || fsync(out) != 0))
-        error = errno;
-    if (close(out) != 0 && copied && !error)
-        error = errno;
-    if (error)
-        return Fail(error, reason);
-    return copied; // false, with no reason: stopped
+        code = errno;
+    if (close(out) != 0 && copied && !code)
+        code = errno;
+    if (code)
+        return Fail(code, error);
+    return copied; // false, with no error: stopped
 }

@@ -1,11 +1,9 @@
 #include "DesktopOpen.h"
 
-#include <wx/intl.h>
-
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
-bool OpenInDesktopApp(const wxString& path, wxString& why)
+bool OpenInDesktopApp(const wxString& path, OpenFailure& why)
 {
     GFile* file = g_file_new_for_path(path.fn_str());
     char* uri = g_file_get_uri(file);
@@ -18,11 +16,8 @@ bool OpenInDesktopApp(const wxString& path, wxString& why)
     g_free(uri);
     if (opened)
         return true;
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED))
-        // TRANSLATORS: follows "The merged catalog "..." could not be opened: ".
-        why = _("no application on this computer is set up to open catalogs (.po files)");
-    else
-        why = wxString::FromUTF8(error ? error->message : "");
+    why.noApplication = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED);
+    why.message = wxString::FromUTF8(error ? error->message : "");
     g_clear_error(&error);
     return false;
 }

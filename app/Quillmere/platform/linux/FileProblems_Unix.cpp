@@ -1,13 +1,13 @@
 #include "FileProblems.h"
 
 // Any name a directory can hold is a file's.
-wxString FileNameProblem(const wxString& WXUNUSED(path))
+bool FileNameAllowed(const wxString& WXUNUSED(path), FileError& WXUNUSED(error))
 {
-    return wxString();
+    return true;
 }
 
-// A file that cannot be read is reported by the tool in the system's words.
-wxString ReadProblem(const wxString& WXUNUSED(path))
+// No program keeps a file to itself here.
+bool HeldByAnother(const wxString& WXUNUSED(path))
 {
-    return wxString();
+    return false;
 }

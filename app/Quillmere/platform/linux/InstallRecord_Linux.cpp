@@ -2,7 +2,6 @@
 
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
-#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
@@ -34,17 +33,15 @@ bool InstallRecord::Exists() const
 
 bool InstallRecord::ReadInstallPath(wxString& dir) const
 {
-    {
-        wxLogNull quiet; // the one error worth showing is the one below
-        wxFileInputStream in(m_location);
-        if (in.IsOk())
-        {
-            wxFileConfig record(in);
-            if (record.Read("INSTALL_PATH", &dir))
-                return true;
-        }
-    }
-    // The framework's own words on Windows, so its translation too.
-    wxLogError(wxGetTranslation("Can't read value of '%s'"), m_location + ": INSTALL_PATH");
-    return false;
+    wxLogNull quiet; // the caller says what went wrong
+    wxFileInputStream in(m_location);
+    if (!in.IsOk())
+        return false;
+    wxFileConfig record(in);
+    return record.Read("INSTALL_PATH", &dir);
+}
+
+wxString InstallRecord::ValueName() const
+{
+    return m_location + ": INSTALL_PATH";
 }

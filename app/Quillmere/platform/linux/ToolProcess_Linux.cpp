@@ -5,7 +5,6 @@
 // program is idle, and a tool it starts runs on when this program dies (here
 // the kernel ends it: PR_SET_PDEATHSIG).
 
-#include "SystemError.h"
 #include "ToolProcess.h"
 
 #include <cerrno>
@@ -307,7 +306,7 @@ ToolProcess::Output ToolProcess::Read(int ms)
     else if (errno != EINTR && errno != EAGAIN)
     {
         out.what = Output::Failed;
-        out.reason = SystemErrorText(errno);
+        out.error = unsigned(errno);
     }
     return out;
 }

@@ -1,6 +1,5 @@
 #include "AtomicFile.h"
 #include "FileProblems.h"
-#include "SystemError.h"
 
 #include <windows.h>
 
@@ -17,9 +16,12 @@ std::wstring DirectoryOf(const std::wstring& path)
     return path.substr(0, sep);
 }
 
-bool Fail(DWORD code, wxString& reason)
+bool Fail(DWORD code, FileError& error)
 {
-    reason = code == ERROR_SHARING_VIOLATION ? InUseText() : SystemErrorText(code);
+    error = FileError();
+    error.code = code;
+    if (code == ERROR_SHARING_VIOLATION)
+        error.kind = FileError::InUse;
     return false;
 }
 
@@ -207,10 +209,9 @@ AtomicFile::~AtomicFile()
         DeleteFileW(m_tempPath.c_str());
 }
 
-bool AtomicFile::Create(const wxString& target, wxString& reason)
+bool AtomicFile::Create(const wxString& target, FileError& error)
 {
-    reason = FileNameProblem(target);
-    if (!reason.empty())
+    if (!FileNameAllowed(target, error))
         return false;
     m_target = target.ToStdWstring();
     const DWORD attributes = GetFileAttributesW(m_target.c_str());
@@ -219,9 +220,9 @@ bool AtomicFile::Create(const wxString& target, wxString& reason)
     if (m_targetExists)
     {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            return Fail(ERROR_DIRECTORY, reason);
+            return Fail(ERROR_DIRECTORY, error);
         if (attributes & FILE_ATTRIBUTE_READONLY)
-            return Fail(ERROR_ACCESS_DENIED, reason);
+            return Fail(ERROR_ACCESS_DENIED, error);
         m_inPlace = MustWriteInPlace(m_target);
     }
 
@@ -239,27 +240,27 @@ bool AtomicFile::Create(const wxString& target, wxString& reason)
     }
     // A writable file in a folder that is not: write into the file.
     if (!m_targetExists || GetLastError() != ERROR_ACCESS_DENIED)
-        return Fail(GetLastError(), reason);
+        return Fail(GetLastError(), error);
     m_inPlace = true;
 
     wchar_t temp[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
     if (length == 0)
-        return Fail(GetLastError(), reason);
+        return Fail(GetLastError(), error);
     m_handle = CreatePending(std::wstring(temp, length - 1), m_tempPath, m_deletePending);
-    return m_handle != INVALID_HANDLE_VALUE || Fail(GetLastError(), reason);
+    return m_handle != INVALID_HANDLE_VALUE || Fail(GetLastError(), error);
 }
 
-bool AtomicFile::Write(const void* data, size_t size, wxString& reason)
+bool AtomicFile::Write(const void* data, size_t size, FileError& error)
 {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0)
     {
         DWORD written = 0;
         if (!WriteFile(m_handle, bytes, DWORD(size), &written, nullptr))
-            return Fail(GetLastError(), reason);
+            return Fail(GetLastError(), error);
         if (written == 0)
-            return Fail(ERROR_WRITE_FAULT, reason);
+            return Fail(ERROR_WRITE_FAULT, error);
         bytes += written;
         size -= written;
         m_size += written;
@@ -273,16 +274,16 @@ bool AtomicFile::Unchanged()
     return !m_changed;
 }
 
-bool AtomicFile::ReplaceTarget(wxString& reason, const StopHere& stopHere)
+bool AtomicFile::ReplaceTarget(FileError& error, const StopHere& stopHere)
 {
     if (!FlushFileBuffers(m_handle))
-        return Fail(GetLastError(), reason);
+        return Fail(GetLastError(), error);
     if ((stopHere && stopHere(WritePoint::Untouched)) || !Unchanged())
         return false;
     if (m_deletePending)
     {
         if (!SetDeletePending(m_handle, false))
-            return Fail(GetLastError(), reason);
+            return Fail(GetLastError(), error);
         m_deletePending = false; // from here the destructor removes it by name
     }
     if (RenameByHandle(m_handle, m_target))
@@ -294,12 +295,12 @@ bool AtomicFile::ReplaceTarget(wxString& reason, const StopHere& stopHere)
     m_handle = INVALID_HANDLE_VALUE;
     if (!MoveFileExW(m_tempPath.c_str(), m_target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return Fail(WhyNotReplaced(m_target, GetLastError()), reason);
+        return Fail(WhyNotReplaced(m_target, GetLastError()), error);
     m_tempPath.clear();
     return true;
 }
 
-bool AtomicFile::WriteIntoTarget(wxString& reason, const StopHere& stopHere)
+bool AtomicFile::WriteIntoTarget(FileError& error, const StopHere& stopHere)
 {
     auto stopAt = [&stopHere](WritePoint point) { return stopHere && stopHere(point); };
     if (stopAt(WritePoint::Untouched))
@@ -308,7 +309,7 @@ bool AtomicFile::WriteIntoTarget(wxString& reason, const StopHere& stopHere)
         CreateFileW(m_target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE)
-        return Fail(GetLastError(), reason);
+        return Fail(GetLastError(), error);
     if (!Unchanged())
     {
         CloseHandle(out);
@@ -317,7 +318,7 @@ bool AtomicFile::WriteIntoTarget(wxString& reason, const StopHere& stopHere)
     auto failAndClose = [&](DWORD err)
     {
         CloseHandle(out);
-        return Fail(err, reason);
+        return Fail(err, error);
     };
 
     // Take the room first, so that a full disk stops us before the first
@@ -362,6 +363,6 @@ bool AtomicFile::WriteIntoTarget(wxString& reason, const StopHere& stopHere)
     if (disk && (!SetEndOfFile(out) || !FlushFileBuffers(out)))
         return failAndClose(GetLastError());
     if (!CloseHandle(out))
-        return Fail(GetLastError(), reason);
+        return Fail(GetLastError(), error);
     return true;
 }

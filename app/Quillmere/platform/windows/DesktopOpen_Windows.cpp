@@ -1,13 +1,10 @@
 #include "DesktopOpen.h"
-#include "SystemError.h"
-
-#include <wx/intl.h>
 
 #include <windows.h>
 #include <shellapi.h>
 #include <shlwapi.h>
 
-bool OpenInDesktopApp(const wxString& path, wxString& why)
+bool OpenInDesktopApp(const wxString& path, OpenFailure& why)
 {
     // Asked first: without one, Windows would offer to look in the Store.
     wchar_t command[MAX_PATH];
@@ -17,8 +14,7 @@ bool OpenInDesktopApp(const wxString& path, wxString& why)
         (L"." + path.AfterLast('.').ToStdWstring()).c_str(), L"open", command, &size);
     if (FAILED(found) && found != E_POINTER)
     {
-        // TRANSLATORS: follows "The merged catalog "..." could not be opened: ".
-        why = _("no application on this computer is set up to open catalogs (.po files)");
+        why.noApplication = true;
         return false;
     }
     SHELLEXECUTEINFOW run = {};
@@ -29,6 +25,6 @@ bool OpenInDesktopApp(const wxString& path, wxString& why)
     run.nShow = SW_SHOWNORMAL;
     if (ShellExecuteExW(&run))
         return true;
-    why = SystemErrorText(GetLastError());
+    why.code = GetLastError();
     return false;
 }

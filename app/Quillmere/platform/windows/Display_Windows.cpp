@@ -1,6 +1,6 @@
 #include "Display.h"
 
-wxString DisplayProblem()
+bool DisplayTakesInput()
 {
-    return wxString();
+    return true;
 }

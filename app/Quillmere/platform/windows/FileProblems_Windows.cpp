@@ -1,7 +1,5 @@
 #include "FileProblems.h"
 
-#include <wx/intl.h>
-
 #include <windows.h>
 
 #include <algorithm>
@@ -27,10 +25,10 @@ bool IsDeviceName(const wxString& name)
 // "nul .po" and AUX.tar.gz are the devices NUL and AUX, and a catalog written
 // there is gone. A path to a server (\\server\share\...) or in the device
 // namespace (\\?\..., \\.\...) is taken as written.
-wxString FileNameProblem(const wxString& path)
+bool FileNameAllowed(const wxString& path, FileError& error)
 {
     if (path.StartsWith("\\\\") || path.StartsWith("//"))
-        return wxString();
+        return true;
     wxString name = path.AfterLast('\\').AfterLast('/');
     if (name == path && name.length() >= 2 && name[1] == ':')
         name.erase(0, 2); // C:nul.po, in the current folder of drive C:
@@ -38,22 +36,16 @@ wxString FileNameProblem(const wxString& path)
     while (name.EndsWith(" "))
         name.RemoveLast();
     if (!IsDeviceName(name))
-        return wxString();
-    // TRANSLATORS: %s is the name of a device, such as NUL or COM1. The text
-    // follows a colon, as in "The output file ... could not be written: ".
-    return wxString::Format(_("Windows reserves the name \"%s\" for a device, whatever its "
-                              "extension; choose another name"),
-                            name.Upper());
-}
-
-wxString InUseText()
-{
-    return _("another program is using it (close it there, then merge again)");
+        return true;
+    error = FileError();
+    error.kind = FileError::DeviceName;
+    error.name = name.Upper();
+    return false;
 }
 
 // Opening it as a tool does, sharing it every way, tells a file that another
 // program keeps to itself.
-wxString ReadProblem(const wxString& path)
+bool HeldByAnother(const wxString& path)
 {
     const HANDLE file = CreateFileW(path.wc_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -61,7 +53,7 @@ wxString ReadProblem(const wxString& path)
     if (file != INVALID_HANDLE_VALUE)
     {
         CloseHandle(file);
-        return wxString();
+        return false;
     }
-    return GetLastError() == ERROR_SHARING_VIOLATION ? InUseText() : wxString();
+    return GetLastError() == ERROR_SHARING_VIOLATION;
 }

@@ -1,5 +1,6 @@
 #include "InstallRecord.h"
 
+#include <wx/log.h>
 #include <wx/msw/registry.h>
 
 namespace
@@ -18,10 +19,16 @@ bool InstallRecord::Exists() const
     return wxRegKey(m_location, kView).Exists();
 }
 
-// The registry class shows its own error ("Can't read value of '%s'") and
-// expands environment references in an expandable string.
+// The registry class expands environment references in an expandable
+// string.
 bool InstallRecord::ReadInstallPath(wxString& dir) const
 {
+    wxLogNull quiet; // the caller says what went wrong
     wxRegKey key(m_location, kView);
     return key.QueryValue("INSTALL_PATH", dir);
+}
+
+wxString InstallRecord::ValueName() const
+{
+    return "HKLM\\Software\\Norvex\\INSTALL_PATH";
 }

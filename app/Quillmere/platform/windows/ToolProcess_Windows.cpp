@@ -5,7 +5,6 @@
 // the program is idle, and a tool it starts runs on when this program dies
 // (here a kill-on-close job ends it).
 
-#include "SystemError.h"
 #include "ToolCommandLine_Windows.h"
 #include "ToolProcess.h"
 
@@ -197,7 +196,7 @@ ToolProcess::Output ToolProcess::Read(int ms)
     if (!ReadFile(m->output, m->buffer.data(), DWORD(m->buffer.size()), &got, nullptr))
     {
         out.what = Output::Failed;
-        out.reason = SystemErrorText(GetLastError());
+        out.error = GetLastError();
     }
     else if (got > 0)
         out = m->TextModeUndone(m->buffer.data(), got);
