@@ -1,5 +1,6 @@
 // A stand-in for GNU gettext's msgmerge, for the Windows tests (Debian has no
-// Windows build of gettext). It honours what the program relies on:
+// Windows build of gettext) and, on every platform, the tool runner's own.
+// It honours what the program relies on:
 //   msgmerge --no-fuzzy-matching [--] OLD NEW
 // writes a merged catalog to standard output (NEW's entries, each with OLD's
 // translation where the msgid is the same, then OLD's other translations as

@@ -181,7 +181,9 @@ void CatalogReader::Feed(const char* data, size_t size)
 
 bool CatalogReader::Finish()
 {
-    const bool complete = m_partial.empty() && (!m_hasId || m_translationSeen);
+    // An entry begins with its context, where it has one.
+    const bool begun = m_hasId || m_entry.hasContext;
+    const bool complete = m_partial.empty() && (!begun || m_translationSeen);
     if (!m_partial.empty())
         Line(m_partial.data(), m_partial.data() + m_partial.size());
     m_partial.clear();
