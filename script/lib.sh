@@ -1,9 +1,14 @@
 # Shared by the scripts (sourced, not run): installing Debian packages as
 # root, and running programs headless with the test environment.
 
-# Whether a Debian package is installed.
+# Whether the named Debian packages are all installed (a name may give the
+# architecture: wine32:i386): one dpkg-query for them all, as each takes a
+# tenth of a second.
 installed() {
-    [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) == "install ok installed" ]]
+    dpkg-query -W -f='${Status} ${Package} ${binary:Package} ${Package}:${Architecture}\n' \
+        "$@" 2>/dev/null | awk -v names="$*" '
+        /^install ok installed / { for (i = 4; i <= NF; i++) present[$i] = 1 }
+        END { n = split(names, name, " "); for (i = 1; i <= n; i++) if (!(name[i] in present)) exit 1 }'
 }
 
 # Whether this script may act as root: it is root, or sudo works for it
@@ -30,6 +35,7 @@ apt_get() {
 # as root, says what root should run, and fails.
 apt_install() {
     local missing=() p
+    installed "$@" && return 0
     for p; do installed "$p" || missing+=("$p"); done
     [[ ${#missing[@]} -eq 0 ]] && return 0
     # What and why first: sudo may ask for a password next.
