@@ -40,11 +40,11 @@ public:
 };
 
 // The one call of the runner: 'program' (the stand-in unless named) with
-// 'args', waiting with no tick.
+// 'args'.
 ToolEnd RunWith(const std::vector<wxString>& args, Sink& sink, const StopRequest& stop = {},
                 const wxString& program = "msgmerge")
 {
-    return RunTool(program, args, sink, ToolTick(), stop);
+    return RunTool(program, args, sink, stop);
 }
 
 // The search path with the stand-in's folder first: on Windows as
