@@ -11,12 +11,33 @@ installed() {
         END { n = split(names, name, " "); for (i = 1; i <= n; i++) if (!(name[i] in present)) exit 1 }'
 }
 
+# How this script may act as root, asked of sudo without a password (-n):
+# "root" (it is root, or sudo lets it be without one), "password" (sudo asks
+# for this user's password first), or why it may not. sudo -v says whether
+# this user may use sudo at all: sudo -n -l, like sudo -n true, says only
+# that a password is required, also to a user sudo then refuses outright.
+root_access() {
+    local said
+    [[ $(id -u) -eq 0 ]] && { echo root && return; }
+    command -v sudo >/dev/null || { echo "there is no sudo here" && return; }
+    sudo -n true 2>/dev/null && { echo root && return; }
+    # A user allowed some commands without a password passes -v, and is
+    # asked for it by the ones run here.
+    said=$(sudo -n -v 2>&1) && { echo password && return; }
+    case $said in
+    *"password is required"*) echo password ;;
+    *) echo "sudo does not let this user act as root (\"$said\")" ;;
+    esac
+}
+
 # Whether this script may act as root: it is root, or sudo works for it
 # (without a password, or with one typed at this terminal).
 can_be_root() {
-    [[ $(id -u) -eq 0 ]] && return 0
-    command -v sudo >/dev/null || return 1
-    sudo -n true 2>/dev/null || { [[ -t 0 ]] && sudo -v; }
+    case $(root_access) in
+    root) return 0 ;;
+    password) [[ -t 0 ]] && sudo -v ;;
+    *) return 1 ;;
+    esac
 }
 
 # Runs a command as root; call can_be_root first.
@@ -34,24 +55,23 @@ apt_get() {
 # Installs the named Debian packages that are missing; without a way to act
 # as root, says what root should run, and fails.
 apt_install() {
-    local missing=() p
+    local missing=() p access
     installed "$@" && return 0
     for p; do installed "$p" || missing+=("$p"); done
     [[ ${#missing[@]} -eq 0 ]] && return 0
     # What and why first: sudo may ask for a password next.
     echo "Quillmere's build and tests need ${#missing[@]} Debian packages that are missing:"
     echo "    ${missing[*]}"
-    if [[ $(id -u) -ne 0 ]] && command -v sudo >/dev/null && ! sudo -n true 2>/dev/null &&
-        [[ -t 0 ]]; then
+    access=$(root_access)
+    if [[ $access == password && -t 0 ]]; then
         echo "Installing them (apt-get) needs root: sudo asks for your password."
+        access="sudo did not let this user act as root"
+        sudo -v && access=root
+    elif [[ $access == password ]]; then
+        access="sudo needs this user's password, with no terminal here to type it at"
     fi
-    if ! can_be_root; then
-        local why="there is no sudo here"
-        if command -v sudo >/dev/null; then
-            why="sudo has no terminal here to ask for a password at"
-            [[ -t 0 ]] && why="sudo did not let this user act as root"
-        fi
-        echo "Installing them needs root, and $why. As root, run:" >&2
+    if [[ $access != root ]]; then
+        echo "Installing them needs root, and $access. As root, run:" >&2
         # A minimal system's package lists may be empty: update them first.
         echo "    apt-get update && apt-get install ${missing[*]}" >&2
         echo "then run this again." >&2
@@ -63,28 +83,60 @@ apt_install() {
     echo "Installed."
 }
 
-# Makes apt offer Debian's source packages: deb-src entries made from the
-# binary ones, in whichever format this system keeps them.
-ensure_deb_src() { # A SOURCE PACKAGE
-    apt-get source --print-uris "$1" >/dev/null 2>&1 && return 0
-    can_be_root || { echo "Adding Debian's source packages to apt needs root." >&2 && exit 1; }
-    if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
-        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-            as_root tee /etc/apt/sources.list.d/quillmere-src.sources >/dev/null
-    else
-        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
-            as_root tee /etc/apt/sources.list.d/quillmere-src.list >/dev/null
-    fi
-    apt_get update -qq
+# Writes into DIR an apt configuration of its own, and prints its file, for
+# APT_CONFIG: the system's entries for Debian's archive, of the types given
+# (deb, deb-src), with package lists and caches in DIR. apt-get fetches
+# packages and source packages with it as any user, without root, and
+# /etc/apt stays as it is. The lists are fetched the first time.
+private_apt() { # DIR TYPE...
+    local dir=$1 config=$1/apt.conf
+    shift
+    mkdir -p "$dir/sources.list.d" "$dir/lists/partial" "$dir/cache"
+    (
+        flock 9
+        if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+            sed "s/^Types:.*/Types: $*/" /etc/apt/sources.list.d/debian.sources \
+                >"$dir/sources.list.d/debian.sources"
+        else
+            for type; do sed -n "s/^deb /$type /p" /etc/apt/sources.list; done \
+                >"$dir/sources.list.d/debian.list"
+        fi
+        printf '%s\n' "Dir::Etc::SourceList \"$dir/sources.list.d/none\";" \
+            "Dir::Etc::SourceParts \"$dir/sources.list.d\";" \
+            "Dir::State::Lists \"$dir/lists\";" "Dir::Cache \"$dir/cache\";" >"$config"
+        # apt run as root downloads as its user _apt, who cannot reach root's
+        # home: it would download as root anyway, after a warning.
+        [[ $(id -u) -ne 0 ]] || echo 'APT::Sandbox::User "root";' >>"$config"
+        if ! compgen -G "$dir/lists/*_InRelease" >/dev/null; then
+            APT_CONFIG=$config apt-get update -qq >/dev/null || exit 1
+        fi
+    ) 9>"$dir/lock" || return 1
+    echo "$config"
 }
 
-# The folder outside the repository that keeps, between runs, what takes
-# long to make or fetch.
+# Makes apt-get, in this shell from here on, offer Debian's source packages
+# through a configuration of its own in the cache (private_apt): its lists
+# fetched again when they lack the package.
+ensure_deb_src() { # A SOURCE PACKAGE
+    local dir
+    dir=$(cache_folder)/apt
+    APT_CONFIG=$(private_apt "$dir" deb-src) || exit 1
+    export APT_CONFIG
+    apt-get source --print-uris "$1" >/dev/null 2>&1 && return 0
+    (flock 9 && apt-get update -qq >/dev/null) 9>"$dir/lock"
+    apt-get source --print-uris "$1" >/dev/null ||
+        { echo "Debian's archive offers no source package $1." >&2 && exit 1; }
+}
+
+# The folder outside the repository that keeps, between runs and checkouts,
+# the Windows toolchain, which takes long to make, and the sources it is made
+# of: wxMSW and msgmerge.exe, Debian's source packages they come from, and the
+# package lists apt fetches those with.
 cache_folder() {
     echo "${QUILLMERE_CACHE:-$HOME/.cache/quillmere}"
 }
 
-# Builds into the cache folder DIR once: unless a build there completed, runs
+# Builds into the folder DIR once: unless a build there completed, runs
 # the command (a function of the caller's) in the fresh scratch folder SCRATCH,
 # removed afterwards, then marks DIR complete and says how long it took. A
 # build cut short starts afresh the next time; a second run of the same build
@@ -107,25 +159,52 @@ build_once() { # DIR SCRATCH MESSAGE COMMAND...
     ) 9>"$dir.lock"
 }
 
-# Real catalogs, as translators have them: coreutils' po/ from Debian's
-# source package, fetched once into the cache.
-real_catalogs() {
-    local cache version dir work
-    cache=$(cache_folder)
-    ensure_deb_src coreutils
-    version=$(apt-get source --print-uris coreutils 2>/dev/null | sed -n "s/.*coreutils_\([^_]*\)\.dsc.*/\1/p")
-    dir=$cache/coreutils-po-$version
-    if [[ ! -f $dir/.complete ]]; then
-        work=$(mktemp -d)
-        (cd "$work" && apt-get source -qq --download-only "coreutils=$version" >/dev/null 2>&1 &&
-            tar xJf coreutils_*.orig.tar.xz --wildcards '*/po/*.po' '*/po/coreutils.pot')
-        rm -rf "$dir"
-        mkdir -p "$cache" # on a fresh machine, nothing has made it yet
-        mv "$work"/coreutils-*/po "$dir"
-        rm -rf "$work"
-        touch "$dir/.complete"
+# Real catalogs, as translators made them (make_real_catalogs), made once
+# into DIR, a folder of the build's; prints DIR.
+real_catalogs() { # DIR
+    build_once "$1" "$1.tmp" "Making real catalogs (coreutils' translations) in $1" \
+        make_real_catalogs "$1"
+    echo "$1"
+}
+
+# coreutils' translations in every language Debian ships, each turned back
+# into LANGUAGE.po by msgunfmt, and coreutils.pot, the template of all their
+# messages. From the installed package's .mo files where they are as the
+# package has them; where the system left them out (minimal images do), from
+# the package itself, fetched as any user (private_apt).
+make_real_catalogs() { # DIR
+    local out=$1 from=/ sums config mo lang po
+    sums=$(dpkg-query --control-path coreutils md5sums)
+    if ! (cd / && grep 'LC_MESSAGES/coreutils\.mo$' "$sums" | md5sum --check --quiet --strict) \
+        >/dev/null 2>&1; then
+        config=$(private_apt "$PWD/apt" deb) || return 1
+        APT_CONFIG=$config apt-get download -qq coreutils >/dev/null || return 1
+        dpkg-deb -x coreutils_*.deb package
+        from=$PWD/package
     fi
-    echo "$dir"
+    for mo in "$from"/usr/share/locale/*/LC_MESSAGES/coreutils.mo; do
+        lang=${mo#"$from"/usr/share/locale/}
+        without_escape_warnings msgunfmt -o "$out/${lang%%/*}.po" "$mo"
+    done
+    # Every message once, its translations emptied (marked fuzzy, then
+    # unmarked with --empty, which empties the header too), under a
+    # template's header from xgettext: in UTF-8, as coreutils' own template.
+    msgcat --use-first --to-code=UTF-8 "$out"/*.po | msgattrib --set-fuzzy |
+        msgattrib --clear-fuzzy --empty |
+        xgettext -L PO -o - - 2> >(grep -v -e 'Charset missing' -e "user's charset" >&2) |
+        sed 's/charset=CHARSET/charset=UTF-8/' >"$out/coreutils.pot"
+    # Then each catalog as its translators keep it: with the template's
+    # messages they have not translated, empty.
+    for po in "$out"/*.po; do
+        without_escape_warnings msgmerge -q -U --backup=off --no-fuzzy-matching "$po" \
+            "$out/coreutils.pot"
+    done
+}
+
+# Runs a gettext tool without its warnings about the \a and \v that
+# coreutils' own messages hold.
+without_escape_warnings() {
+    "$@" 2> >(grep -v 'escape sequence$' >&2)
 }
 
 # Whether this machine runs 32-bit x86 programs at all (some kernels are

@@ -241,11 +241,42 @@ std::string NewTemplate(const std::string& pot)
                    "\"\nmsgstr \"\"\n";
     return changed;
 }
+
+// Merges the catalog OLD with the template NEW into OUT, and checks the
+// report against what gettext's own tools count: the groups, the
+// translations and the proof. Adds to the totals of the Gone and Back groups.
+void ExpectReportAgreesWithGettext(const std::string& old, const std::string& newPo,
+                                   const std::string& out, size_t& gone, size_t& back)
+{
+    SCOPED_TRACE(old + " with " + newPo);
+    const MergeResult result = Merge(U(old), U(newPo), U(out)).Run();
+    ASSERT_EQ(result.outcome, MergeResult::Merged) << result.reason;
+    const MergeReport& report = result.report;
+
+    const auto oldActive = Messages(old, "--no-obsolete");
+    const auto oldFirm = Messages(old, "--no-obsolete --translated --no-fuzzy");
+    const auto oldObsolete = Messages(old, "--only-obsolete --translated");
+    const auto outActive = Messages(out, "--no-obsolete");
+    const size_t reused = Common(outActive, oldObsolete);
+    EXPECT_EQ(report.lists[MergeReport::New].count,
+              outActive.size() - Common(outActive, oldActive) - reused);
+    EXPECT_EQ(report.lists[MergeReport::Back].count, reused);
+    EXPECT_EQ(report.lists[MergeReport::Gone].count,
+              Common(Messages(out, "--only-obsolete"), oldFirm));
+    EXPECT_EQ(report.lists[MergeReport::ToReview].count,
+              Common(Messages(out, "--no-obsolete --only-fuzzy"), oldFirm));
+    EXPECT_EQ(report.translations, Messages(old, "--translated").size());
+    EXPECT_EQ(report.lists[MergeReport::Lost].count, 0u);
+    gone += report.lists[MergeReport::Gone].count;
+    back += report.lists[MergeReport::Back].count;
+}
 } // namespace
 
-// The groups and the proof on coreutils' own catalogs (from Debian's source
-// package; script/test fetches them), against msgattrib and msgcat: every
-// third of them, in forty languages and as many states.
+// The groups and the proof on coreutils' own catalogs (script/test makes them
+// from Debian's package), against msgattrib and msgcat: every third of them,
+// in forty languages, through two releases. The first changes the template;
+// the second is the template as it was, which meets the catalogs the first
+// left with fuzzy, untranslated and obsolete entries, and brings messages back.
 TEST(Report, AgreesWithGettextsOwnToolsOnRealCatalogs)
 {
     const char* source = std::getenv("QUILLMERE_REAL_CATALOGS");
@@ -253,40 +284,29 @@ TEST(Report, AgreesWithGettextsOwnToolsOnRealCatalogs)
         GTEST_SKIP() << "QUILLMERE_REAL_CATALOGS is not set: script/test sets it";
     namespace fs = std::filesystem;
     TempDir dir;
-    WriteFile(dir / "new.pot", NewTemplate(ReadFile(std::string(source) + "/coreutils.pot")));
+    const std::string pot = ReadFile(std::string(source) + "/coreutils.pot");
+    const std::string releases[] = {dir / "next.pot", dir / "again.pot"};
+    WriteFile(releases[0], NewTemplate(pot));
+    WriteFile(releases[1], pot);
     std::vector<std::string> paths;
     for (const fs::directory_entry& file : fs::directory_iterator(source))
         if (file.path().extension() == ".po")
             paths.push_back(file.path().string());
     std::sort(paths.begin(), paths.end());
-    size_t catalogs = 0, gone = 0;
+    size_t catalogs = 0, gone = 0, back = 0;
     for (size_t i = 0; i < paths.size(); i += 3, ++catalogs)
     {
-        const std::string& old = paths[i];
-        const std::string out = dir / "out.po";
-        SCOPED_TRACE(old);
-        const MergeResult result = Merge(U(old), U(dir / "new.pot"), U(out)).Run();
-        ASSERT_EQ(result.outcome, MergeResult::Merged) << result.reason;
-        const MergeReport& report = result.report;
-
-        const auto oldActive = Messages(old, "--no-obsolete");
-        const auto oldFirm = Messages(old, "--no-obsolete --translated --no-fuzzy");
-        const auto oldObsolete = Messages(old, "--only-obsolete --translated");
-        const auto outActive = Messages(out, "--no-obsolete");
-        const size_t reused = Common(outActive, oldObsolete);
-        EXPECT_EQ(report.lists[MergeReport::New].count,
-                  outActive.size() - Common(outActive, oldActive) - reused);
-        EXPECT_EQ(report.lists[MergeReport::Back].count, reused);
-        EXPECT_EQ(report.lists[MergeReport::Gone].count,
-                  Common(Messages(out, "--only-obsolete"), oldFirm));
-        EXPECT_EQ(report.lists[MergeReport::ToReview].count,
-                  Common(Messages(out, "--no-obsolete --only-fuzzy"), oldFirm));
-        EXPECT_EQ(report.translations, Messages(old, "--translated").size());
-        EXPECT_EQ(report.lists[MergeReport::Lost].count, 0u);
-        gone += report.lists[MergeReport::Gone].count;
+        std::string old = paths[i];
+        for (const std::string& release : releases)
+        {
+            const std::string out = release + ".po";
+            ExpectReportAgreesWithGettext(old, release, out, gone, back);
+            old = out;
+        }
     }
     EXPECT_GT(catalogs, 10u);
     EXPECT_GT(gone, 0u);
+    EXPECT_GT(back, 0u);
 }
 // Real catalogs in the legacy charsets whose two-byte characters may end in
 // the byte of a backslash, as iconv writes them (transliterating what the

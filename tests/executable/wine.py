@@ -68,7 +68,7 @@ def in_charset(catalog, charset):
 
 
 def real_catalogs(install):
-    """Real catalogs: coreutils' (from Debian's source package) in eight
+    """Real catalogs: coreutils' (from Debian's package) in eight
     languages, one saved with CRLF line ends as Windows editors save it, and
     five in the legacy charsets of old products (Japanese in EUC-JP and
     Shift_JIS, Chinese in GB18030 and Big5, Polish in Windows-1250; in
