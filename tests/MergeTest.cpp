@@ -478,8 +478,10 @@ TEST_F(MergeTest, ALongMergeShowsProgressAndCancelChangesNothing)
             if (shownAt < 0)
                 shownAt = clock.Time();
             range = shown.range, value = shown.value, said = shown.said;
-            // Once the bar has moved, as the user would.
-            if (value > 0)
+            // Once the bar has moved, as the user would: the stalled
+            // tool's half (a bar that pulses while msgmerge reads may
+            // move too, where the toolkit only emulates pulsing).
+            if (value == 50)
                 PressButton(shown.cancel);
         });
     Merge(dir / "old.po", dir / "new.po", dir / "out.po");
