@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -300,6 +301,41 @@ bool AtomicFile::ReplaceTarget(FileError& error, const StopHere& stopHere)
     return true;
 }
 
+namespace
+{
+// Copies the first 'size' bytes of 'from' into 'out', asking 'stopped'
+// after each piece. False: stopped (with 'failed' 0) or failed.
+bool Copy(HANDLE from, HANDLE out, unsigned long long size, const std::function<bool()>& stopped,
+          DWORD& failed)
+{
+    std::vector<char> buffer(64 * 1024);
+    SetFilePointer(from, 0, nullptr, FILE_BEGIN);
+    for (unsigned long long done = 0; done < size;)
+    {
+        DWORD got = 0;
+        if (!ReadFile(from, buffer.data(), DWORD(buffer.size()), &got, nullptr))
+            failed = GetLastError();
+        else if (got == 0)
+            failed = ERROR_HANDLE_EOF;
+        for (DWORD at = 0; !failed && at < got;)
+        {
+            DWORD written = 0;
+            if (!WriteFile(out, buffer.data() + at, got - at, &written, nullptr))
+                failed = GetLastError();
+            else if (written == 0)
+                failed = ERROR_WRITE_FAULT;
+            at += written;
+        }
+        if (failed)
+            return false;
+        done += got;
+        if (stopped())
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 bool AtomicFile::WriteIntoTarget(FileError& error, const StopHere& stopHere)
 {
     auto stopAt = [&stopHere](WritePoint point) { return stopHere && stopHere(point); };
@@ -334,31 +370,10 @@ bool AtomicFile::WriteIntoTarget(FileError& error, const StopHere& stopHere)
         GetLastError() == ERROR_DISK_FULL)
         return failAndClose(ERROR_DISK_FULL);
 
-    std::vector<char> buffer(64 * 1024);
-    SetFilePointer(m_handle, 0, nullptr, FILE_BEGIN);
-    for (unsigned long long done = 0; done < m_size;)
-    {
-        DWORD got = 0;
-        if (!ReadFile(m_handle, buffer.data(), DWORD(buffer.size()), &got, nullptr))
-            return failAndClose(GetLastError());
-        if (got == 0)
-            return failAndClose(ERROR_HANDLE_EOF);
-        for (DWORD at = 0; at < got;)
-        {
-            DWORD written = 0;
-            if (!WriteFile(out, buffer.data() + at, got - at, &written, nullptr))
-                return failAndClose(GetLastError());
-            if (written == 0)
-                return failAndClose(ERROR_WRITE_FAULT);
-            at += written;
-        }
-        done += got;
-        if (stopAt(writing))
-        {
-            CloseHandle(out);
-            return false;
-        }
-    }
+    DWORD failed = 0;
+    if (!Copy(
+            m_handle, out, m_size, [&] { return stopAt(writing); }, failed))
+        return failed ? failAndClose(failed) : (CloseHandle(out), false);
     // Devices and pipes have no length and nothing to flush.
     if (disk && (!SetEndOfFile(out) || !FlushFileBuffers(out)))
         return failAndClose(GetLastError());
