@@ -17,6 +17,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -25,10 +26,28 @@ namespace
 // that the key presses of the real keyboard reach it.
 void FocusOn(wxWindow* window)
 {
+    const wxPoint over = window->GetScreenRect().GetPosition() + wxPoint(5, 5);
     wxUIActionSimulator sim;
-    sim.MouseMove(window->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    sim.MouseMove(over);
     window->SetFocus();
-    Settle();
+    WaitUntil([&] { return wxGetMousePosition() == over && wxWindow::FindFocus() == window; },
+              "the pointer over the control and the focus in it");
+}
+
+// Types 'text' on the real keyboard and waits until the last key is let go
+// in 'window'.
+void TypeInto(wxWindow* window, const char* text)
+{
+    size_t released = 0;
+    const auto count = [&released](wxKeyEvent& event)
+    {
+        ++released;
+        event.Skip();
+    };
+    window->Bind(wxEVT_KEY_UP, count);
+    wxUIActionSimulator().Text(text);
+    WaitUntil([&] { return released == strlen(text); }, "the typed keys to arrive");
+    window->Unbind(wxEVT_KEY_UP, count);
 }
 } // namespace
 
@@ -82,18 +101,15 @@ TEST(Dialog, TypingIntoAPathFieldChangesNothing)
     auto* editable = new wxTextCtrl(&dlg, wxID_ANY);
     dlg.GetSizer()->Insert(0, editable);
     dlg.Layout();
-    dlg.Show();
-    Settle();
+    ShowOnScreen(dlg);
 
-    wxUIActionSimulator sim;
     for (wxTextCtrl* field :
          {editable, dlg.m_pTextOldFileLoc, dlg.m_pTextNewFileLoc, dlg.m_pTextSaveFileLoc})
     {
         field->SetValue("/po/x.po");
         FocusOn(field);
         ASSERT_EQ(wxWindow::FindFocus(), field);
-        sim.Text("abc");
-        Settle();
+        TypeInto(field, "abc");
     }
     EXPECT_NE(editable->GetValue(), "/po/x.po");
     EXPECT_EQ(dlg.m_pTextOldFileLoc->GetValue(), "/po/x.po");
@@ -105,8 +121,7 @@ TEST(Dialog, TypingIntoAPathFieldChangesNothing)
 TEST(Dialog, TabGoesAlongEachRowThenToMergeAndExit)
 {
     CDlg_Quillmere dlg;
-    dlg.Show();
-    Settle();
+    ShowOnScreen(dlg);
     FocusOn(dlg.m_pTextOldFileLoc);
     ASSERT_EQ(wxWindow::FindFocus(), dlg.m_pTextOldFileLoc);
 
@@ -126,8 +141,9 @@ TEST(Dialog, TabGoesAlongEachRowThenToMergeAndExit)
     std::vector<wxWindow*> visited;
     for (size_t i = 0; i < expected.size(); ++i)
     {
+        wxWindow* const from = wxWindow::FindFocus();
         sim.Char(WXK_TAB);
-        Settle();
+        WaitUntil([&] { return wxWindow::FindFocus() != from; }, "Tab to move the focus");
         visited.push_back(wxWindow::FindFocus());
     }
     EXPECT_EQ(visited, expected);
@@ -141,13 +157,12 @@ TEST(Dialog, ReturnInAFieldMerges)
     CDlg_Quillmere dlg;
     dlg.m_pTextSaveFileLoc->SetValue("");
     BoxRecorder boxes;
-    dlg.Show();
-    Settle();
+    ShowOnScreen(dlg);
     FocusOn(dlg.m_pTextNewFileLoc);
 
     wxUIActionSimulator sim;
     sim.Char(WXK_RETURN);
-    Settle();
+    WaitUntil([&] { return !boxes.boxes.empty(); }, "a box after Return");
 
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_TRUE(boxes.boxes[0].message.EndsWith("No output file is chosen."))
@@ -310,8 +325,7 @@ TEST(Dialog, OpensWideEnoughToShowThePaths)
         SCOPED_TRACE(c.what);
         StorePaths(c.path);
         CDlg_Quillmere dlg;
-        dlg.Show();
-        Settle();
+        ShowOnScreen(dlg);
         const int width = dlg.GetSize().x;
         EXPECT_GE(width, defaultWidth);
         EXPECT_LE(width, widest);
@@ -348,8 +362,7 @@ TEST(Dialog, MirroredWhereTheTextsReadRightToLeft)
     StorePaths("UIStrings.po");
     const ScopedLayoutDirection rightToLeft(wxLayout_RightToLeft);
     CDlg_Quillmere dlg;
-    dlg.Show();
-    Settle();
+    ShowOnScreen(dlg);
     const auto left = [](wxWindow* window) { return window->GetScreenRect().GetLeft(); };
     const std::pair<wxStaticText*, wxTextCtrl*> rows[] = {
         {dlg.m_pLabelOldFile, dlg.m_pTextOldFileLoc},

@@ -101,18 +101,29 @@ public:
 };
 
 #ifdef __WXGTK__
-// Lets file dialogs open for real, but cancels one still open after half a
-// minute, so that a lost key press fails the test instead of hanging it.
+// Lets file dialogs open for real and makes 'readyFile' once one takes keys
+// (the window system has given it the focus and the toolkit has seen that);
+// cancels one still open after half a minute, so that a lost key press fails
+// the test instead of hanging it.
 class FileDialogWatchdog : public wxModalDialogHook
 {
 public:
-    FileDialogWatchdog()
+    explicit FileDialogWatchdog(const std::string& readyFile)
     {
-        m_timer.Bind(wxEVT_TIMER,
-                     [this](wxTimerEvent&)
+        m_timeout.Bind(wxEVT_TIMER,
+                       [this](wxTimerEvent&)
+                       {
+                           if (m_dialog)
+                               m_dialog->EndModal(wxID_CANCEL);
+                       });
+        m_watch.Bind(wxEVT_TIMER,
+                     [this, readyFile](wxTimerEvent&)
                      {
-                         if (m_dialog)
-                             m_dialog->EndModal(wxID_CANCEL);
+                         if (m_dialog && gtk_window_is_active(GTK_WINDOW(m_dialog->GetHandle())))
+                         {
+                             WriteFile(readyFile, "");
+                             m_watch.Stop();
+                         }
                      });
         Register();
     }
@@ -122,17 +133,19 @@ protected:
     int Enter(wxDialog* dialog) override
     {
         m_dialog = dialog;
-        m_timer.StartOnce(30000);
+        m_timeout.StartOnce(30000);
+        m_watch.Start(10);
         return wxID_NONE;
     }
     void Exit(wxDialog*) override
     {
-        m_timer.Stop();
+        m_timeout.Stop();
+        m_watch.Stop();
         m_dialog = nullptr;
     }
 
 private:
-    wxTimer m_timer;
+    wxTimer m_timeout, m_watch;
     wxDialog* m_dialog = nullptr;
 };
 
@@ -140,9 +153,11 @@ private:
 // Return as a user would.
 void ChooseInDialog(wxButton* button, const char* title, const std::string& path)
 {
-    FileDialogWatchdog watchdog;
+    TempDir dir;
+    const std::string ready = dir / "ready";
+    FileDialogWatchdog watchdog(ready);
     const std::string script = SOURCE_DIR "/type_into_file_dialog.sh";
-    const char* argv[] = {script.c_str(), title, path.c_str(), nullptr};
+    const char* argv[] = {script.c_str(), title, path.c_str(), ready.c_str(), nullptr};
     pid_t typist;
     ASSERT_EQ(posix_spawn(&typist, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ),
               0);
@@ -245,8 +260,7 @@ TEST(FileChooser, ThePathChosenInTheDialogReplacesTheField)
     WriteFile(dir / "old catalog.po", "");
     WriteFile(dir / "new.po", "");
     CDlg_Quillmere dlg;
-    dlg.Show();
-    Settle();
+    ShowOnScreen(dlg);
 
     struct Row
     {
@@ -339,8 +353,7 @@ TEST(FileChooser, ANameThatIsNotUtf8IsTakenAsItIs)
               "OldPath=/po/old.po\nNewPath=/po/new.po\nSavePath=/po/out.po\n");
     {
         CDlg_Quillmere dlg;
-        dlg.Show();
-        Settle();
+        ShowOnScreen(dlg);
         for (auto [field, button] : {std::pair(dlg.m_pTextOldFileLoc, dlg.m_pBtnOldFileLoc),
                                      std::pair(dlg.m_pTextNewFileLoc, dlg.m_pBtnNewFileLoc),
                                      std::pair(dlg.m_pTextSaveFileLoc, dlg.m_pBtnSaveFileLoc)})

@@ -434,8 +434,7 @@ TEST_F(MergeTest, WindowsStayPaintedButDisabledWhileTheToolRuns)
     const std::string go = dir / "go";
     const auto tool = FakeMsgmerge::WaitingFor(dir, go);
 
-    dlg.Show();
-    Settle();
+    ShowOnScreen(dlg);
     bool seenEnabled = false;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER,
@@ -466,8 +465,7 @@ TEST_F(MergeTest, ALongMergeShowsProgressAndCancelChangesNothing)
     const std::vector<std::string> before = dir.Names();
     const std::string newCatalog = ReadFile(dir / "new.po");
 
-    dlg.Show();
-    Settle();
+    ShowOnScreen(dlg);
     wxStopWatch clock;
     long shownAt = -1;
     int range = 0, value = 0;

@@ -321,8 +321,7 @@ TEST_F(MergeTest, CancelWhileTheOutputsReaderStallsEndsTheMergeAtOnce)
         ASSERT_GE(reader, 0);
         const Identity before = IdentityOf(out);
 
-        dlg.Show();
-        Settle();
+        ShowOnScreen(dlg);
         wxStopWatch clock;
         bool cancelled = false;
         ProgressWatch watch(

@@ -293,8 +293,7 @@ TEST_F(Translations, EveryLanguageFitsTheDialogAndTheFinishedBox)
         UseLocale("de_DE.UTF-8");
         CDlg_Quillmere dlg;
         ASSERT_NE(dlg.GetTitle(), "Merge Po file");
-        dlg.Show();
-        Settle();
+        ShowOnScreen(dlg);
         for (wxControl* control : std::initializer_list<wxControl*>{
                  dlg.m_pLabelOldFile, dlg.m_pLabelNewFile, dlg.m_pLabelSaveFile, dlg.m_pBtnOK,
                  dlg.m_pBtnCancel, dlg.m_pBtnOldFileLoc})

@@ -7,7 +7,8 @@
 #include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
-#include <wx/utils.h>
+#include <wx/toplevel.h>
+#include <wx/time.h>
 #include <wx/window.h>
 
 #ifdef __WXGTK__
@@ -70,23 +71,45 @@ wxString Announced(wxWindow* box)
 #endif
 }
 
-void Settle()
+bool WaitUntil(const std::function<bool()>& done, const char* what)
 {
-#ifdef __WXMSW__
-    // Keyboard input is translated (Tab into navigation, keys into
-    // characters) only by a running event loop, not by wxYield().
+    bool held = done();
+    const wxLongLong deadline = wxGetLocalTimeMillis() + 30000;
+    // A loop of its own, not wxYield(): only a running loop translates keys
+    // (Tab into navigation) on Windows.
     wxGUIEventLoop loop;
     wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-    timer.StartOnce(200);
-    loop.Run();
-#else
-    for (int i = 0; i < 10; ++i)
+    timer.Bind(wxEVT_TIMER,
+               [&](wxTimerEvent&)
+               {
+                   held = held || done();
+                   // A merge's own loop may run inside this one; leave ours
+                   // only once it is the running one again.
+                   if ((held || wxGetLocalTimeMillis() > deadline) && loop.IsRunning())
+                       loop.Exit();
+               });
+    if (!held)
     {
-        wxYield();
-        wxMilliSleep(20);
+        timer.Start(10);
+        loop.Run();
     }
-#endif
+    if (!held)
+        ADD_FAILURE() << "waited in vain for " << what;
+    return held;
+}
+
+void ShowOnScreen(wxTopLevelWindow& window)
+{
+    bool painted = false;
+    const auto seen = [&painted](wxPaintEvent& event)
+    {
+        painted = true;
+        event.Skip();
+    };
+    window.Bind(wxEVT_PAINT, seen);
+    window.Show();
+    WaitUntil([&] { return painted; }, "the window to be painted");
+    window.Unbind(wxEVT_PAINT, seen);
 }
 
 void PressButton(wxButton* button)

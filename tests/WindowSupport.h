@@ -1,20 +1,28 @@
 #ifndef WINDOW_SUPPORT_H
 #define WINDOW_SUPPORT_H
 
-// What the tests of windows share: letting the display catch up, pressing as
-// the user presses, and the boxes the program shows.
+// What the tests of windows share: waiting for what the display shows,
+// pressing as the user presses, and the boxes the program shows.
 
 #include "TestSupport.h"
 
 #include <wx/localedefs.h>
 #include <wx/modalhook.h>
 
+#include <functional>
+
 class wxButton;
 class wxDialog;
+class wxTopLevelWindow;
 class wxWindow;
 
-// Lets the display and the toolkit catch up with what a test just did.
-void Settle();
+// Runs the event loop until 'done' holds, as a user waits for what the screen
+// shows, and says whether it came; a failure of the test, naming 'what', if it
+// did not within half a minute.
+bool WaitUntil(const std::function<bool()>& done, const char* what);
+
+// Shows the window and waits until the display has painted it.
+void ShowOnScreen(wxTopLevelWindow& window);
 
 // What the window system does when the user clicks a button or the close box.
 void PressButton(wxButton* button);

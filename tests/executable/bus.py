@@ -10,10 +10,10 @@ import re
 import shutil
 import socket
 import subprocess
-import time
 
-from .common import (TITLE, by_keyboard, check, folder_contents, press_until, session_in,
-                     wait_for, whole_lines, write_catalogs)
+from .common import (TITLE, adopt_orphans, all_it_started_ended, by_keyboard, check,
+                     folder_contents, press_until, session_in, wait_for, whole_lines,
+                     write_catalogs)
 from .wine import open_merged_on_windows
 
 
@@ -245,6 +245,7 @@ def open_merged(install):
         f.write("[Default Applications]\ntext/x-gettext-translation=recorder.desktop\n")
     nothing = os.path.join(root, "nothing")
     os.makedirs(nothing)
+    adopt_orphans()
 
     def texts(proc):
         return [n.name for n in accessible_descendants(accessible_app(desktop))]
@@ -280,10 +281,7 @@ def open_merged(install):
                                timeout=10)
                 check(got == out + "\n", f"{case}: the recorder got {got!r}")
                 os.remove(record)
-            elif case == "OK":
-                time.sleep(1)  # nothing may happen: give it the time it would take
-                check(not os.path.exists(record), f"{case}: Return opened the catalog")
-            else:
+            elif case == "Open, no application":
                 said = wait_for(lambda: [t for t in texts(proc) if "could not be opened" in t],
                                 f"{case}: no box saying why", timeout=10)[0]
                 check(said == f'The merged catalog "{out}" could not be opened: no application '
@@ -295,6 +293,9 @@ def open_merged(install):
             press_until("Escape", lambda: proc.poll() is not None,
                         f"{case}: Escape did not end the program")
             check(proc.wait(timeout=10) == 255, f"{case}: exit status {proc.returncode}")
+            if case == "OK":
+                all_it_started_ended(proc, f"{case}: what the program started did not end")
+                check(not os.path.exists(record), f"{case}: Return opened the catalog")
         finally:
             if proc.poll() is None:
                 proc.kill()

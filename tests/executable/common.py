@@ -42,6 +42,31 @@ def wait_for(probe, message, timeout=30.0):
     return result
 
 
+def adopt_orphans():
+    """Makes this process the one a child of the program's comes to when the
+    program ends before it (a subreaper), so that all_it_started_ended can wait
+    for it."""
+    import ctypes
+    pr_set_child_subreaper = 36
+    check(ctypes.CDLL(None).prctl(pr_set_child_subreaper, 1, 0, 0, 0) == 0,
+          "cannot take in the program's orphans")
+
+
+def all_it_started_ended(proc, message, timeout=30.0):
+    """Waits for the program to end, then for every process it left behind
+    (this process their subreaper, see adopt_orphans): then nothing it did can
+    still show."""
+    proc.wait(timeout=timeout)
+
+    def none_left():
+        try:
+            os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return True
+        return False
+    wait_for(none_left, message, timeout)
+
+
 def press_until(key, done, message, every=2.0, timeout=20.0, window=None):
     """Presses 'key' until 'done' says it took effect. A key that comes before
     the toolkit takes keys is lost, and pressed again; one that takes effect

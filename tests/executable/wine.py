@@ -6,7 +6,6 @@ import os
 import pwd
 import shutil
 import subprocess
-import time
 import unicodedata
 
 from Xlib import display
@@ -145,10 +144,7 @@ def open_merged_on_windows(install):
                                   timeout=30).strip()
                 check(opened.strip('"') == windows_path(os.path.join(data, "out.po")),
                       f"{case}: the association got {opened!r}")
-            elif case == "OK":
-                time.sleep(2)  # nothing may happen: give it the time it would take
-                check(not os.path.exists(record), f"{case}: Return opened the catalog")
-            else:
+            elif case == "Open, no application":
                 _, why = wait_for_window(disp, lambda name: name == "Message", timeout=10)
                 check(why is not None, f"{case}: no box saying why")
                 press_until("Return", lambda: all(w.id != why.id for _, w in visible_windows(disp)),
@@ -156,6 +152,10 @@ def open_merged_on_windows(install):
                             timeout=60.0, window=why)
             close_box(disp, win)
             check(proc.wait(timeout=30) == 255, f"{case}: exit status {proc.returncode}")
+            if case == "OK":
+                # The Wine server ends once every Windows process of the prefix has.
+                subprocess.run(["wineserver", "-w"], env=install.env, timeout=60, check=True)
+                check(not os.path.exists(record), f"{case}: Return opened the catalog")
         finally:
             if proc.poll() is None:
                 proc.kill()
