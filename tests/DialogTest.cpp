@@ -22,6 +22,16 @@
 
 namespace
 {
+// Under Wayland a program neither moves the pointer nor learns where it is.
+bool PointerHidden()
+{
+#ifdef __WXGTK__
+    return wxGetDisplayInfo().type == wxDisplayWayland;
+#else
+    return false;
+#endif
+}
+
 // Puts the keyboard focus on a control, with the pointer over its window so
 // that the key presses of the real keyboard reach it.
 void FocusOn(wxWindow* window)
@@ -30,8 +40,13 @@ void FocusOn(wxWindow* window)
     wxUIActionSimulator sim;
     sim.MouseMove(over);
     window->SetFocus();
-    WaitUntil([&] { return wxGetMousePosition() == over && wxWindow::FindFocus() == window; },
-              "the pointer over the control and the focus in it");
+    WaitUntil(
+        [&]
+        {
+            return (PointerHidden() || wxGetMousePosition() == over) &&
+                   wxWindow::FindFocus() == window;
+        },
+        "the pointer over the control and the focus in it");
 }
 
 // Types 'text' on the real keyboard and waits until the last key is let go
