@@ -41,8 +41,7 @@ void FocusOn(wxWindow* window)
     sim.MouseMove(over);
     window->SetFocus();
     WaitUntil(
-        [&]
-        {
+        [&] {
             return (PointerHidden() || wxGetMousePosition() == over) &&
                    wxWindow::FindFocus() == window;
         },
