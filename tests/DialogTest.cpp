@@ -174,8 +174,7 @@ TEST(Dialog, ReturnInAFieldMerges)
     ShowOnScreen(dlg);
     FocusOn(dlg.m_pTextNewFileLoc);
 
-    wxUIActionSimulator sim;
-    sim.Char(WXK_RETURN);
+    PressReturnIn(dlg.m_pTextNewFileLoc);
     WaitUntil([&] { return !boxes.boxes.empty(); }, "a box after Return");
 
     ASSERT_EQ(boxes.boxes.size(), 1u);

@@ -8,6 +8,7 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
 #include <wx/time.h>
 #include <wx/window.h>
 
@@ -127,6 +128,21 @@ void PressCloseBox(wxDialog* dialog)
     gtk_window_close(GTK_WINDOW(dialog->GetHandle()));
 #elif defined(__WXMSW__)
     ::SendMessage(static_cast<HWND>(dialog->GetHandle()), WM_SYSCOMMAND, SC_CLOSE, 0);
+#endif
+}
+
+void PressReturnIn(wxWindow* window)
+{
+#ifdef __WXMSW__
+    // Posted as the keyboard posts it: Wine holds a simulated key down for as
+    // long as the merge it starts keeps the dialog closed to input, and
+    // repeats it.
+    const HWND handle = static_cast<HWND>(window->GetHandle());
+    ::PostMessage(handle, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    ::PostMessage(handle, WM_KEYUP, VK_RETURN, 0xC01C0001);
+#else
+    (void)window;
+    wxUIActionSimulator().Char(WXK_RETURN);
 #endif
 }
 

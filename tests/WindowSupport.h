@@ -24,9 +24,11 @@ bool WaitUntil(const std::function<bool()>& done, const char* what);
 // Shows the window and waits until the display has painted it.
 void ShowOnScreen(wxTopLevelWindow& window);
 
-// What the window system does when the user clicks a button or the close box.
+// What the window system does when the user clicks a button or the close box,
+// or presses Return in a window that has the focus.
 void PressButton(wxButton* button);
 void PressCloseBox(wxDialog* dialog);
+void PressReturnIn(wxWindow* window);
 
 // The direction the test application gives its windows, as the program's
 // gives the direction of its texts' language; for the life of the object.
