@@ -178,7 +178,7 @@ class Install:
             # Where the product's 32-bit installer writes it.
             subprocess.run([wine, "reg", "add", r"HKLM\Software\Norvex", "/v", "INSTALL_PATH",
                             "/d", r"C:\Norvex", "/f", "/reg:32"], env=self.env, check=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                           stdout=subprocess.DEVNULL)
         else:
             xdg = os.path.join(root, "xdg")
             os.makedirs(xdg)
