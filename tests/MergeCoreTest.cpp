@@ -1,8 +1,9 @@
 // The merge with no display at all: msgmerge's output into the output file,
 // how far it got read as data from another thread, a stop request obeyed,
-// and several merges at once.
+// several merges at once, and a batch of catalogs merged side by side.
 
 #include "Catalogs.h"
+#include "MergeBatch.h"
 #include "MergeInputs.h"
 #include "MergeTool.h"
 #include "MsgmergeErrors.h"
@@ -11,7 +12,9 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -163,6 +166,121 @@ TEST(MergeCore, SeveralMergesRunAtOnce)
         EXPECT_TRUE(result.report.checked);
         EXPECT_EQ(result.report.lists[MergeReport::Lost].count, 0u);
     }
+}
+
+// A batch merges each catalog into its own output, two at a time here, and
+// tells of each once as it ends; a catalog that fails (its old catalog
+// missing) fails alone, its output as it was.
+TEST(MergeBatch, EachCatalogIsMergedOrFailsAlone)
+{
+    TempDir dir;
+    const int sizes[] = {1500, 300, 1000, 700, 800};
+    const size_t missing = 3;
+    std::vector<MergeBatch::Catalog> catalogs;
+    for (size_t i = 0; i < std::size(sizes); ++i)
+    {
+        const std::string name = std::to_string(i);
+        const CatalogPair pair = GenerateCatalogs(sizes[i]);
+        if (i != missing)
+            WriteFile(dir / (name + ".old.po"), pair.oldCatalog);
+        WriteFile(dir / (name + ".new.po"), pair.newCatalog);
+        WriteFile(dir / (name + ".out.po"), kPrecious);
+        catalogs.push_back({U(dir / (name + ".old.po")), U(dir / (name + ".new.po")),
+                            U(dir / (name + ".out.po"))});
+    }
+    std::vector<int> told(catalogs.size());
+    std::vector<MergeResult> results(catalogs.size());
+    MergeBatch batch(catalogs, 2);
+    batch.Run(
+        [&](size_t index, const MergeResult& result)
+        {
+            ++told[index];
+            results[index] = result;
+        });
+    EXPECT_EQ(told, std::vector<int>(catalogs.size(), 1));
+    EXPECT_EQ(batch.Now().ended, catalogs.size());
+    for (size_t i = 0; i < catalogs.size(); ++i)
+    {
+        const std::string name = std::to_string(i);
+        SCOPED_TRACE(name);
+        if (i == missing)
+        {
+            EXPECT_EQ(results[i].outcome, MergeResult::Failed);
+            EXPECT_EQ(ReadFile(dir / (name + ".out.po")), kPrecious);
+            continue;
+        }
+        EXPECT_EQ(results[i].outcome, MergeResult::Merged) << results[i].reason;
+        EXPECT_EQ(ReadFile(dir / (name + ".out.po")),
+                  ReferenceMerge(dir / (name + ".old.po"), dir / (name + ".new.po")));
+    }
+}
+
+// Each catalog's question comes to the batch's owner with the catalog's
+// index, and its answer goes to that catalog alone.
+TEST(MergeBatch, EachQuestionIsAnsweredForItsOwnCatalog)
+{
+    TempDir first, second;
+    WriteCatalogsThatObsoleteMost(first);
+    WriteCatalogsThatObsoleteMost(second);
+    WriteFile(first / "out.po", kPrecious);
+    WriteFile(second / "out.po", kPrecious);
+    MergeBatch batch({{U(first / "old.po"), U(first / "new.po"), U(first / "out.po")},
+                      {U(second / "old.po"), U(second / "new.po"), U(second / "out.po")}},
+                     2);
+    std::vector<size_t> asked;
+    std::vector<MergeResult::Outcome> outcomes(2, MergeResult::Failed);
+    batch.Run([&](size_t index, const MergeResult& result) { outcomes[index] = result.outcome; },
+              [&](size_t index, const wxString&)
+              {
+                  asked.push_back(index);
+                  return index == 1;
+              });
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<size_t>{0, 1}));
+    EXPECT_EQ(outcomes,
+              (std::vector<MergeResult::Outcome>{MergeResult::Cancelled, MergeResult::Merged}));
+    EXPECT_EQ(ReadFile(first / "out.po"), kPrecious);
+    EXPECT_EQ(ReadFile(second / "out.po"), ReferenceMerge(second / "old.po", second / "new.po"));
+}
+
+// A stop, from another thread, ends the running merges as Cancel does and
+// starts no more: every catalog ends cancelled, every output as it was.
+TEST(MergeBatch, AStopEndsTheRunningMergesAndStartsNoMore)
+{
+    TempDir dir;
+    WriteFile(dir / "old.po", kOldPo);
+    const auto fake = FakeMsgmerge::Stalled(dir);
+    std::vector<MergeBatch::Catalog> catalogs;
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string out = dir / ("out" + std::to_string(i) + ".po");
+        WriteFile(out, kPrecious);
+        catalogs.push_back({U(dir / "old.po"), U(dir / "new.po"), U(out)});
+    }
+    const std::vector<std::string> before = dir.Names();
+    MergeBatch batch(catalogs, 2);
+    std::vector<int> told(catalogs.size());
+    std::vector<MergeResult::Outcome> outcomes(catalogs.size(), MergeResult::Merged);
+    std::thread owner(
+        [&]
+        {
+            batch.Run(
+                [&](size_t index, const MergeResult& result)
+                {
+                    ++told[index];
+                    outcomes[index] = result.outcome;
+                });
+        });
+    // Both running merges stalled halfway, the other two not started.
+    EXPECT_TRUE(Eventually([&] { return batch.Now().done >= 100; }));
+    EXPECT_EQ(batch.Now().ended, 0u);
+    batch.Stop(StopRequest::User);
+    owner.join();
+    EXPECT_EQ(told, std::vector<int>(catalogs.size(), 1));
+    EXPECT_EQ(outcomes, std::vector<MergeResult::Outcome>(catalogs.size(), MergeResult::Cancelled));
+    EXPECT_EQ(dir.Names(), before);
+    for (const MergeBatch::Catalog& catalog : catalogs)
+        EXPECT_EQ(ReadFile(catalog.outPath.utf8_string()), kPrecious);
 }
 
 // Shell scripts in msgmerge's place, on Linux.
