@@ -3,12 +3,14 @@
 // "msgmerge.exe ... -o out", as the C runtime's text mode would change a
 // redirected output), alternating the two, and measures how much the
 // program's peak memory grows on a large merge. The program's merge runs in
-// a GUI application with a window, with the tick the dialog passes: the
-// progress window (shown once a merge takes half a second), its painting
-// and its input all count. So it needs a display (script/bench gives it
-// one of its own).
+// a GUI application with a window, as the dialog runs it: the progress
+// window (shown once a merge takes half a second), its painting and its
+// input all count. So it needs a display (script/bench gives it one of its
+// own). Then a release's update: 40 catalogs merged with one template side
+// by side, against a loop of msgmerge over them, one after another.
 
 #include "Catalogs.h"
+#include "MergeBatch.h"
 #include "MergeProgress.h"
 #include "MergeTool.h"
 
@@ -25,6 +27,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef __WINDOWS__
@@ -137,6 +140,104 @@ void Compare(const Size& size, const std::function<void()>& merge, const std::st
     std::fflush(stdout);
 }
 
+// A release: 40 catalogs and the template they are all merged with, in
+// 'dir'. Real ones (coreutils', from QUILLMERE_REAL_CATALOGS) where given,
+// generated ones of 2,000 messages otherwise.
+std::vector<std::string> WriteRelease(const std::filesystem::path& dir, std::string& templ)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    const char* real = std::getenv("QUILLMERE_REAL_CATALOGS");
+    if (real && fs::exists(fs::path(real) / "coreutils.pot"))
+    {
+        templ = (fs::path(real) / "coreutils.pot").string();
+        for (const auto& entry : fs::directory_iterator(real))
+            if (entry.path().extension() == ".po")
+                names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        names.resize(std::min<size_t>(names.size(), 40));
+        return names;
+    }
+    templ = (dir / "release.pot").string();
+    for (int i = 0; i < 40; ++i)
+    {
+        const CatalogPair catalogs = GenerateCatalogs(2000);
+        if (i == 0)
+            Write(templ, catalogs.newCatalog);
+        names.push_back((dir / ("lang" + std::to_string(i) + ".po")).string());
+        Write(names.back(), catalogs.oldCatalog);
+    }
+    return names;
+}
+
+// The release's update, side by side on every core, against msgmerge run
+// on one catalog after another, as a shell loop runs it; the program's peak
+// memory growth during its first update.
+void CompareUpdate(const std::filesystem::path& dir)
+{
+    namespace fs = std::filesystem;
+    std::string templ;
+    const std::vector<std::string> catalogs = WriteRelease(dir, templ);
+    const fs::path ours = dir / "ours", loop = dir / "loop";
+    fs::create_directories(ours);
+    fs::create_directories(loop);
+    std::vector<MergeBatch::Catalog> batch;
+    std::vector<std::string> commands;
+    for (const std::string& catalog : catalogs)
+    {
+        const std::string name = fs::path(catalog).filename().string();
+        batch.push_back({catalog, templ, (ours / name).string()});
+#ifdef __WINDOWS__
+        commands.push_back("msgmerge.exe --no-fuzzy-matching -o \"" + (loop / name).string() +
+                           "\" \"" + catalog + "\" \"" + templ + "\" 2>NUL");
+#else
+        commands.push_back("msgmerge --no-fuzzy-matching '" + catalog + "' '" + templ + "' > '" +
+                           (loop / name).string() + "' 2>/dev/null");
+#endif
+    }
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    size_t merged = 0;
+    auto update = [&]
+    {
+        merged = 0;
+        MergeBatch(batch, cores)
+            .Run([&merged](size_t, const MergeResult& result)
+                 { merged += result.outcome == MergeResult::Merged; });
+    };
+    ResetPeak();
+    const long before = ResidentKb();
+    update();
+    const long peak = PeakKb();
+    const int runs = 3;
+    std::vector<double> ratios, program, plain;
+    for (int i = 0; i < runs; ++i)
+    {
+        const double a = Seconds(update);
+        const double b = Seconds(
+            [&]
+            {
+                for (const std::string& command : commands)
+                    std::system(command.c_str());
+            });
+        program.push_back(a);
+        plain.push_back(b);
+        ratios.push_back(a / b);
+    }
+    for (const std::string& catalog : catalogs)
+    {
+        const std::string name = fs::path(catalog).filename().string();
+        if (Read((ours / name).string()) != Read((loop / name).string()))
+            std::printf("  warning: the two outputs of %s differ\n", name.c_str());
+    }
+    if (merged != catalogs.size())
+        std::printf("  warning: %zu of %zu catalogs merged\n", merged, catalogs.size());
+    std::printf("update of %zu catalogs (%s), %u at once, %d runs: program %.2f s, msgmerge loop "
+                "%.2f s, peak memory growth %ld kB, ratio %.3f\n",
+                catalogs.size(), std::getenv("QUILLMERE_REAL_CATALOGS") ? "real" : "generated",
+                cores, runs, Median(program), Median(plain), peak - before, Median(ratios));
+    std::fflush(stdout);
+}
+
 // Runs the benchmark with 'parent' as the dialog's stand-in; the exit status.
 int Bench(wxWindow* parent)
 {
@@ -201,6 +302,7 @@ int Bench(wxWindow* parent)
                 "before, peak %ld kB)\n",
                 peak - before, before, peak);
 
+    CompareUpdate(dir);
     fs::remove_all(dir);
     return 0;
 }
