@@ -3,6 +3,8 @@
 
 #include "MergeBatch.h"
 
+#include <algorithm>
+
 MergeBatch::MergeBatch(std::vector<Catalog> catalogs, unsigned atOnce)
     : m_catalogs(std::move(catalogs)), m_atOnce(atOnce > 0 ? atOnce : 1)
 {
@@ -57,28 +59,30 @@ bool MergeBatch::Poll(const Ended& ended, const Ask& ask)
         bool neverStarted = false;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            for (auto it = m_running.begin(); it != m_running.end(); ++it)
+            const auto phaseIs = [](MergeState::Phase phase)
+            { return [phase](const Running& r) { return r.merge->State().phase == phase; }; };
+            const auto over =
+                std::find_if(m_running.begin(), m_running.end(), phaseIs(MergeState::Ended));
+            if (over != m_running.end())
             {
-                const MergeState::Phase phase = it->merge->State().phase;
-                if (phase == MergeState::Ended)
+                index = over->index;
+                done = std::move(over->merge);
+                m_running.erase(over);
+            }
+            else
+            {
+                // A merge asks once; it may still say so a moment after the
+                // answer.
+                const auto asks = std::find_if(
+                    m_running.begin(), m_running.end(),
+                    [&](const Running& r) { return !r.asked && phaseIs(MergeState::Asking)(r); });
+                if (asks != m_running.end())
                 {
-                    index = it->index;
-                    done = std::move(it->merge);
-                    m_running.erase(it);
-                    break;
-                }
-                // A merge asks once; it may still say so a moment after
-                // the answer.
-                if (phase == MergeState::Asking && !asking && !it->asked)
-                {
-                    asking = it->merge.get();
-                    askingIndex = it->index;
+                    asks->asked = true;
+                    asking = asks->merge.get();
+                    askingIndex = asks->index;
                 }
             }
-            if (done)
-                asking = nullptr; // asked after this one is handed on
-            for (Running& running : m_running)
-                running.asked = running.asked || running.merge.get() == asking;
             if (!done && !asking && m_stop.Asked() && m_next < m_catalogs.size())
             {
                 index = m_next++;
