@@ -1,16 +1,36 @@
 #include "QuillmereApp.h"
+#include "CommandLine.h"
 #include "Dlg_Quillmere.h"
 #include "Display.h"
 #include "StopSignals.h"
 #include "Translations.h"
 
+#include <wx/init.h>
 #include <wx/intl.h>
 #include <wx/uilocale.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-IMPLEMENT_APP(CQuillmereApp)
+wxIMPLEMENT_APP_NO_MAIN(CQuillmereApp);
+
+// With arguments, a command for a shell or a script: no window, so the
+// toolkit, which would want a display, is never started; wxWidgets' base
+// alone, as for a console program. Without, the dialog.
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return wxEntry(argc, argv);
+    wxApp::SetInstance(new wxAppConsole);
+    const wxInitializer base(argc, argv);
+    if (!base.IsOk())
+        return NotAll;
+    wxUILocale::UseDefault();
+    UseUserLanguage();
+    // The arguments as the system has them, whatever the code page (Windows).
+    const wxArrayString all = wxAppConsole::GetInstance()->argv.GetArguments();
+    return RunCommandLine(wxArrayString(all.begin() + 1, all.end()));
+}
 
 CQuillmereApp::~CQuillmereApp() {}
 
@@ -19,9 +39,9 @@ wxLayoutDirection CQuillmereApp::GetLayoutDirection() const
     return m_layoutDirection;
 }
 
-// The base OnInit() is deliberately not called: the program takes no
-// command-line options, so arguments are ignored. Returning false means the
-// framework never enters a main loop and the process ends with status -1.
+// The base OnInit() is deliberately not called: the dialog takes no
+// command-line options. Returning false means the framework never enters a
+// main loop and the process ends with status -1.
 bool CQuillmereApp::OnInit()
 {
     // Numbers in the user's own format ("2,247" or "2.247").

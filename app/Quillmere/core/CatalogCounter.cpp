@@ -5,13 +5,10 @@
 #include <wx/intl.h>
 #include <wx/numformatter.h>
 
-namespace
-{
 wxString Number(size_t n)
 {
     return wxNumberFormatter::ToString(static_cast<long>(n));
 }
-} // namespace
 
 void CatalogCounts::Add(const CatalogEntry& entry)
 {

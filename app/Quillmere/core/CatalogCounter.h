@@ -27,4 +27,7 @@ struct CatalogCounts
     wxString Summary() const;
 };
 
+// A count as the user writes numbers: "2,247" or "2.247".
+wxString Number(size_t n);
+
 #endif

@@ -4,13 +4,14 @@
 #include "MergeBatch.h"
 
 #include <algorithm>
+#include <chrono>
 
 MergeBatch::MergeBatch(std::vector<Catalog> catalogs, unsigned atOnce)
     : m_catalogs(std::move(catalogs)), m_atOnce(atOnce > 0 ? atOnce : 1)
 {
 }
 
-void MergeBatch::Run(const Ended& ended, const Ask& ask)
+void MergeBatch::Run(const Ended& ended, const Ask& ask, const std::function<void()>& waiting)
 {
     Start(
         [this]
@@ -22,7 +23,13 @@ void MergeBatch::Run(const Ended& ended, const Ask& ask)
     while (!Poll(ended, ask))
     {
         std::unique_lock<std::mutex> lock(m_waking);
-        m_wake.wait(lock, [this] { return m_woken; });
+        while (!m_wake.wait_for(lock, std::chrono::milliseconds(200), [this] { return m_woken; }))
+            if (waiting)
+            {
+                lock.unlock();
+                waiting();
+                lock.lock();
+            }
         m_woken = false;
     }
 }
@@ -128,6 +135,7 @@ MergeBatch::Progress MergeBatch::Now() const
     Progress progress;
     progress.ended = m_ended;
     progress.total = m_catalogs.size();
+    progress.running = m_running.size();
     for (const Running& running : m_running)
     {
         const MergeState state = running.merge->State();
@@ -135,4 +143,12 @@ MergeBatch::Progress MergeBatch::Now() const
         progress.expected += state.expected;
     }
     return progress;
+}
+
+double MergeBatch::Progress::Fraction() const
+{
+    if (total == 0)
+        return 1;
+    const double share = expected ? double(done) / double(expected) : 0;
+    return std::min(1.0, (double(ended) + share * double(running)) / double(total));
 }

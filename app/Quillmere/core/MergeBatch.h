@@ -24,8 +24,11 @@ public:
     // running merges have done of those they expect.
     struct Progress
     {
-        size_t ended = 0, total = 0;
+        size_t ended = 0, total = 0, running = 0;
         unsigned long long done = 0, expected = 0;
+        // Of all the work, from 0 to 1: each catalog ended counts one, each
+        // running one its share of messages done.
+        double Fraction() const;
     };
     // Called on the owner's thread as each catalog's merge ends, in the order
     // they end: its index in the list, and what came of it.
@@ -37,8 +40,10 @@ public:
     MergeBatch(std::vector<Catalog> catalogs, unsigned atOnce);
 
     // Runs them all to their end on this thread's watch; 'ask' (may be empty:
-    // go on) answers each merge's question here.
-    void Run(const Ended& ended, const Ask& ask = nullptr);
+    // go on) answers each merge's question here; 'waiting' (may be empty) is
+    // called every fifth of a second meanwhile, to show the progress.
+    void Run(const Ended& ended, const Ask& ask = nullptr,
+             const std::function<void()>& waiting = nullptr);
 
     // For an owner with an event loop of its own: Start once, 'changed' being
     // called on a merge's thread whenever one asks or ends; then Poll on the

@@ -3,11 +3,10 @@
 // against them as it streams past.
 
 #include "MergeReport.h"
+#include "CatalogCounter.h"
+#include "ErrorText.h"
 
 #include <wx/intl.h>
-#include <wx/numformatter.h>
-
-#include "ErrorText.h"
 
 #include <algorithm>
 
@@ -78,11 +77,6 @@ uint64_t FirstForm(const CatalogEntry& entry, bool folded)
 {
     Hash hash(folded);
     return entry.forms.empty() ? hash.Value() : hash.Add(entry.forms[0]).Value();
-}
-
-wxString Number(size_t n)
-{
-    return wxNumberFormatter::ToString(static_cast<long>(n));
 }
 
 // A message as the user knows it: its original text on one line, and its

@@ -114,6 +114,10 @@ bool TryNextCandidate(int error)
     // If this program dies, the merge dies with it rather than run on unseen.
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
         _exit(127);
+    // A process group of its own: a terminal's Ctrl+C or hang-up goes to this
+    // program, which stops the merge as Cancel does, and not to the tool,
+    // whose end it would take for a failure.
+    setpgid(0, 0);
     // The tool's signals as they were when this program started: caught ones
     // back to their default (exec would do that, but one may arrive before
     // it), ignored ones ignored.

@@ -1,0 +1,204 @@
+// The command line's merges: run side by side, told line by line as they
+// end, with their progress on a terminal, stopped by Ctrl+C.
+
+#include "CommandLine.h"
+#include "CatalogCounter.h"
+#include "Console.h"
+#include "ConsoleStop.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace
+{
+// What the Merge button's box says under "Finished".
+wxString ReportText(const MergeResult& result)
+{
+    wxString text = result.counts.Summary();
+    for (const wxString& part : {result.report.Lines(), result.SaidBriefly()})
+        if (!part.empty())
+            text << "\n\n" << part;
+    return text;
+}
+
+wxString FailureText(const MergeResult& result)
+{
+    return result.refused ? result.reason
+                          : _("Merge failed, please check your file path and content.") + "\n\n" +
+                                result.reason;
+}
+
+// On one line, for a terminal and a log alike.
+wxString OneLine(wxString text)
+{
+    text.Replace("\n\n", " ");
+    text.Replace("\n", " ");
+    return text;
+}
+
+// The progress on the terminal's last line, redrawn in place; nothing of it
+// in a log.
+class ProgressLine
+{
+public:
+    ProgressLine() : m_shown(IsTerminal(ConsoleStream::Error)) {}
+    void Show(const MergeBatch::Progress& now)
+    {
+        if (!m_shown)
+            return;
+        const int width = 20, filled = int(now.Fraction() * width + 0.5);
+        const wxString line =
+            "[" + wxString('#', filled) + wxString('-', width - filled) + "] " +
+            // TRANSLATORS: the progress of an update, as in "3 of 40 catalogs done".
+            wxString::Format(wxPLURAL("%s of %s catalog done", "%s of %s catalogs done", now.total),
+                             Number(now.ended), Number(now.total));
+        Write(ConsoleStream::Error, "\r" + line + wxString(' ', Pad(line.length())));
+    }
+    void Clear()
+    {
+        if (m_shown && m_length)
+            Write(ConsoleStream::Error, "\r" + wxString(' ', Pad(0)) + "\r");
+    }
+
+private:
+    // Spaces enough to cover the longer line drawn before.
+    size_t Pad(size_t length)
+    {
+        const size_t pad = m_length > length ? m_length - length : 0;
+        m_length = length;
+        return pad;
+    }
+    bool m_shown;
+    size_t m_length = 0;
+};
+
+// The question before most translations become obsolete has no one to
+// answer it here: the catalog is left as it was, and the user told why.
+struct Unasked
+{
+    std::vector<wxString> questions;
+    bool Refused(size_t index, const MergeResult& result) const
+    {
+        return result.outcome == MergeResult::Cancelled && !questions[index].empty();
+    }
+    wxString Reason(size_t index) const
+    {
+        return questions[index] + " " +
+               _("Not merged: no one can answer that on the command line; merge this catalog in "
+                 "Quillmere's window to decide.");
+    }
+};
+
+struct Tally
+{
+    size_t merged = 0, failed = 0, stopped = 0;
+    wxString Summary() const
+    {
+        // TRANSLATORS: the parts of the line after an update, as in "12
+        // catalogs merged, 1 failed, 2 stopped, left as they were."
+        wxString summary = wxString::Format(
+            wxPLURAL("%s catalog merged", "%s catalogs merged", merged), Number(merged));
+        if (failed)
+            summary << _(", ")
+                    << wxString::Format(wxPLURAL("%s failed", "%s failed", failed), Number(failed));
+        if (stopped)
+            summary << _(", ")
+                    << wxString::Format(wxPLURAL("%s stopped, left as it was",
+                                                 "%s stopped, left as they were", stopped),
+                                        Number(stopped));
+        return summary + ".\n";
+    }
+};
+
+// The batch with a stop on Ctrl+C, and the progress drawn while it runs.
+void RunBatch(MergeBatch& batch, Unasked& unasked, ProgressLine& progress,
+              const MergeBatch::Ended& ended)
+{
+    const ConsoleStop stop([&batch] { batch.Stop(StopRequest::User); });
+    batch.Run(
+        [&](size_t index, const MergeResult& result)
+        {
+            progress.Clear();
+            ended(index, result);
+            progress.Show(batch.Now());
+        },
+        [&unasked](size_t index, const wxString& question)
+        {
+            unasked.questions[index] = question;
+            return false;
+        },
+        [&] { progress.Show(batch.Now()); });
+    progress.Clear();
+}
+} // namespace
+
+ExitStatus UpdateCatalogs(const std::vector<MergeBatch::Catalog>& catalogs,
+                          const std::vector<wxString>& names)
+{
+    MergeBatch batch(catalogs, std::max(1u, std::thread::hardware_concurrency()));
+    Unasked unasked{std::vector<wxString>(catalogs.size())};
+    ProgressLine progress;
+    Tally tally;
+    RunBatch(batch, unasked, progress,
+             [&](size_t index, const MergeResult& result)
+             {
+                 wxString line;
+                 if (result.outcome == MergeResult::Merged)
+                 {
+                     ++tally.merged;
+                     // TRANSLATORS: a catalog's line after an update: its
+                     // path, then what the box after a merge says.
+                     line = wxString::Format(_("%s: Finished. %s"), names[index],
+                                             OneLine(ReportText(result)));
+                 }
+                 else if (result.outcome == MergeResult::Failed || unasked.Refused(index, result))
+                 {
+                     ++tally.failed;
+                     const wxString why = result.outcome == MergeResult::Failed
+                                              ? result.reason
+                                              : unasked.Reason(index);
+                     // TRANSLATORS: a catalog's line after an update: its
+                     // path, then why it was not merged.
+                     line = wxString::Format(_("%s: not merged, left as it was: %s"), names[index],
+                                             OneLine(why));
+                 }
+                 else
+                 {
+                     ++tally.stopped;
+                     // TRANSLATORS: a catalog's line after an update stopped by Ctrl+C.
+                     line = wxString::Format(_("%s: stopped, left as it was."), names[index]);
+                 }
+                 Write(ConsoleStream::Out, line.Trim() + "\n");
+             });
+    Write(ConsoleStream::Out, tally.Summary());
+    return tally.merged == catalogs.size() ? AllMerged : NotAll;
+}
+
+ExitStatus MergeOne(const MergeBatch::Catalog& catalog)
+{
+    MergeBatch batch({catalog}, 1);
+    Unasked unasked{std::vector<wxString>(1)};
+    ProgressLine progress;
+    ExitStatus status = NotAll;
+    RunBatch(batch, unasked, progress,
+             [&](size_t, const MergeResult& result)
+             {
+                 if (result.outcome == MergeResult::Merged)
+                 {
+                     Write(ConsoleStream::Out, _("Finished") + "\n\n" + ReportText(result) + "\n");
+                     status = AllMerged;
+                 }
+                 else if (result.outcome == MergeResult::Failed || unasked.Refused(0, result))
+                     Write(ConsoleStream::Error,
+                           (result.outcome == MergeResult::Failed ? FailureText(result)
+                                                                  : unasked.Reason(0)) +
+                               "\n");
+                 else
+                     Write(ConsoleStream::Error,
+                           wxString::Format(_("%s: stopped, left as it was."), catalog.outPath) +
+                               "\n");
+             });
+    return status;
+}
