@@ -55,6 +55,7 @@ Section
     SetOutPath "$INSTDIR"
     File /r "${PROGRAM}\locale"
     File "${PROGRAM}\Quillmere.exe"
+    File "${PROGRAM}\Quillmere.com"
     File "${MSGMERGE}\msgmerge.exe"
     File "${MSGMERGE}\COPYING.txt"
     File "${MSGMERGE}\NOTICE.txt"
@@ -81,6 +82,7 @@ SectionEnd
 Section "Uninstall"
     SetShellVarContext all
     Delete "$INSTDIR\Quillmere.exe"
+    Delete "$INSTDIR\Quillmere.com"
     Delete "$INSTDIR\msgmerge.exe"
     Delete "$INSTDIR\COPYING.txt"
     Delete "$INSTDIR\NOTICE.txt"

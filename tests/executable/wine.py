@@ -230,7 +230,8 @@ def windows_installer(setup, wine, root):
     # Every language of po/LINGUAS, with the framework's own catalog where
     # wxMSW has one (German and French at least), and the readme in each.
     languages = sorted(linguas())
-    files = sorted(["COPYING.txt", "NOTICE.txt", "Quillmere.exe", "README.txt", "THIRD-PARTY.txt",
+    files = sorted(["COPYING.txt", "NOTICE.txt", "Quillmere.com", "Quillmere.exe", "README.txt",
+                    "THIRD-PARTY.txt",
                     "Uninstall.exe", "build-msgmerge.zip", "locale", "msgmerge.exe"]
                    + [f"README.{lang}.txt" for lang in languages])
 
