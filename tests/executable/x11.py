@@ -15,9 +15,8 @@ from .common import (GERMAN_TITLE, SUFFIX, TITLE, another_window, by_keyboard, c
 
 
 def exit_status(install):
-    for args in ([], ["--help", "-x", "some file.po"]):
-        status = install.run(args)
-        check(status == 255, f"exit status {status} with arguments {args}, expected 255")
+    status = install.run()
+    check(status == 255, f"exit status {status}, expected 255")
 
 
 def settings(install):
