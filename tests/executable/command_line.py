@@ -21,9 +21,12 @@ def command(install, args, env=None, cwd=None):
     if install.wine:
         # As cmd.exe finds it: "quillmere" in the program's folder is the
         # console program, Quillmere.com, before Quillmere.exe.
+        # With GNU msgmerge.exe beside it, as the downloads bring it.
         com = os.path.join(install.dir, "Quillmere.com")
         if not os.path.exists(com):
             shutil.copy2(os.path.join(os.path.dirname(install.source), "Quillmere.com"), com)
+            shutil.copy(os.path.join(os.environ["QUILLMERE_MSGMERGE_DIR"], "msgmerge.exe"),
+                        install.dir)
         line = " ".join(["quillmere", *(f'"{a}"' if " " in a else a for a in args)])
         argv, cwd = [install.wine, "cmd", "/c", line], install.dir
     else:
@@ -43,6 +46,13 @@ def translations(catalog):
     stats = subprocess.run(["msgfmt", "--statistics", "-o", "/dev/null", catalog],
                            capture_output=True, text=True, env=dict(os.environ, LC_ALL="C")).stderr
     return int(stats.split()[0])
+
+
+def proves(line, n):
+    """Whether 'line' says that all n translations are in the output, the
+    number as the C locale or an English one writes it (Wine's default)."""
+    return any(f"All {number} translations of the old catalog are in the output." in line
+               for number in (str(n), f"{n:,}"))
 
 
 def contents(folder):
@@ -96,7 +106,7 @@ def command_line(install):
               p(os.path.join(folder, "de.po"))], "two catalogs would be merged into the same file")):
         status, out, err = command(install, args)
         lines = err.splitlines()
-        check(status == 2 and not out and lines[0].startswith("quillmere: " + reason)
+        check(status == 2 and not out and lines[0].startswith("quillmere: ") and reason in lines[0]
               and lines[1] == USAGE_FIRST, f"{args}: status {status}, {err!r}")
     check(contents(folder) == before and not os.listdir(empty), "a usage error changed files")
 
@@ -104,8 +114,7 @@ def command_line(install):
     old, out_po = os.path.join(folder, "de.po"), os.path.join(root, "out.po")
     status, out, err = command(install, ["merge", p(old), p(template), p(out_po)])
     n = translations(old)
-    check(status == 0 and out.startswith("Finished\n\n") and
-          f"All {n} translations of the old catalog are in the output." in out,
+    check(status == 0 and out.startswith("Finished\n\n") and proves(out, n),
           f"merge: {status} {out!r} {err!r}")
     with open(out_po, "rb") as f:
         check(f.read() == reference(old, template), "merge: not msgmerge's bytes")
@@ -118,10 +127,15 @@ def command_line(install):
     with open(out_po, "rb") as f:
         check(f.read() == b"as it was", "a failed merge changed the output")
 
-    # German, whatever the display (there is none).
+    # German, whatever the display (there is none), with the catalogs beside
+    # the program as a build and the downloads have them; msgmerge's German
+    # "done." is no warning of its.
+    shutil.copytree(os.path.join(os.path.dirname(install.source), "locale"),
+                    os.path.join(install.dir, "locale"))
     env = dict(install.env, **german_session(root))
     status, out, err = command(install, ["merge", p(old), p(template), p(out_po)], env)
-    check(status == 0 and out.startswith("Fertig\n\n"), f"in German: {status} {out!r}")
+    check(status == 0 and out.startswith("Fertig\n\n") and "msgmerge" not in out,
+          f"in German: {status} {out!r}")
     status, out, err = command(install, ["frob"], env)
     check(status == 2 and err.splitlines()[1].startswith("Aufruf: "), f"in German: {err!r}")
 
@@ -157,8 +171,7 @@ def update(install):
         with open(path, "rb") as f:
             check(f.read() == references[lang], f"{path}: not msgmerge's bytes")
         line = next((l for l in out.splitlines() if l.startswith(name + ": ")), "")
-        check(line.startswith(name + ": Finished. ") and
-              f"All {counts[lang]} translations of the old catalog are in the output." in line,
+        check(line.startswith(name + ": Finished. ") and proves(line, counts[lang]),
               f"{lang}'s line: {line!r}")
 
     into = os.path.join(root, "into")

@@ -2,6 +2,7 @@
 // failed.
 
 #include "MsgmergeErrors.h"
+#include "ToolProcess.h"
 
 #include <wx/intl.h>
 #include <wx/strconv.h>
@@ -40,14 +41,26 @@ void MsgmergeErrors::Feed(const char* data, size_t size)
     }
 }
 
+namespace
+{
+// Without the progress dots before it and the blanks around it.
+std::string Trimmed(const std::string& line)
+{
+    const size_t text = line.find_first_not_of(". \t");
+    if (text == std::string::npos)
+        return {};
+    return line.substr(text, line.find_last_not_of(" \t\n") + 1 - text);
+}
+} // namespace
+
 void MsgmergeErrors::EndLine()
 {
-    // Progress is a run of dots, ended by " done." when the merge gets there.
-    const size_t text = m_line.find_first_not_of(". \t");
-    std::string line = text == std::string::npos ? std::string() : m_line.substr(text);
+    // Progress is a run of dots, ended by " done." when the merge gets there,
+    // in the user's language.
+    static const std::string done = Trimmed(ToolText(" done.\n"));
+    std::string line = Trimmed(m_line);
     m_line.clear();
-    line.erase(line.find_last_not_of(" \t") + 1);
-    if (line.empty() || line == "done.")
+    if (line.empty() || line == "done." || line == done)
         return;
     const bool first = m_all.size() < kFirstLines;
     if (m_all.size() < kAllLines)

@@ -63,4 +63,9 @@ private:
     std::unique_ptr<Handles> m;
 };
 
+// The tool's own text for 'english' (a message of GNU gettext's tools) as
+// the tool prints it for this user: in their language where gettext's
+// catalogs have it (Linux); Windows' msgmerge.exe speaks English.
+std::string ToolText(const char* english);
+
 #endif

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <libintl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -354,4 +355,9 @@ void ToolProcess::TakeErrors(std::string& into)
 {
     into += m->errorText;
     m->errorText.clear();
+}
+
+std::string ToolText(const char* english)
+{
+    return dgettext("gettext-tools", english);
 }

@@ -248,3 +248,8 @@ void ToolProcess::TakeErrors(std::string& into)
            read > 0)
         into.append(m->buffer.data(), read);
 }
+
+std::string ToolText(const char* english)
+{
+    return english;
+}
