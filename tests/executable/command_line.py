@@ -3,6 +3,7 @@ read from pipes, its status taken. On Windows through Quillmere.com, typed
 in cmd.exe."""
 
 import os
+import pty
 import shutil
 import signal
 import subprocess
@@ -127,6 +128,17 @@ def command_line(install):
     with open(out_po, "rb") as f:
         check(f.read() == b"as it was", "a failed merge changed the output")
 
+    # The question before most translations become obsolete has no one to
+    # answer it here: refused, with the reason, the output as it was.
+    other = os.path.join(root, "other.pot")
+    with open(other, "w") as f:
+        f.write('msgid "Another product"\nmsgstr ""\n')
+    status, out, err = command(install, ["merge", p(old), p(other), p(out_po)])
+    check(status == 1 and not out and "would become obsolete" in err and
+          "no one can answer that on the command line" in err, f"the question: {status} {err!r}")
+    with open(out_po, "rb") as f:
+        check(f.read() == b"as it was", "the unanswered question changed the output")
+
     # German, whatever the display (there is none), with the catalogs beside
     # the program as a build and the downloads have them; msgmerge's German
     # "done." is no warning of its.
@@ -154,6 +166,25 @@ def lossy_msgmerge(root, standin):
     return folder
 
 
+def on_terminal(argv, env):
+    """What the program writes to standard error when that is a terminal."""
+    master, slave = pty.openpty()
+    proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=slave)
+    os.close(slave)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:  # the terminal's other end closed
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(master)
+    proc.wait(timeout=60)
+    return shown.decode("utf-8")
+
+
 def update(install):
     """update with real catalogs of several languages and their template:
     into a folder and in place, each catalog msgmerge's bytes with its line;
@@ -178,11 +209,21 @@ def update(install):
     os.makedirs(into)
     before = contents(folder)
     status, out, err = command(install, ["update", "--output-dir", p(into), p(template), p(folder)])
-    check(status == 0 and out.endswith("5 catalogs merged.\n"), f"update: {status} {out!r} {err!r}")
+    # No progress in a log.
+    check(status == 0 and out.endswith("5 catalogs merged.\n") and not err,
+          f"update: {status} {out!r} {err!r}")
     check(contents(folder) == before, "--output-dir changed the catalogs")
     for lang in languages:
         check_merged(out, lang, os.path.join(into, lang + ".po"),
                      p(os.path.join(folder, lang + ".po")))
+
+    if not install.wine:
+        # On a terminal, the progress, redrawn on its last line.
+        shown = on_terminal([install.exe, "update", template, folder], install.env)
+        check("\r[" in shown and "of 5 catalogs done" in shown, f"no progress shown: {shown!r}")
+        for lang in languages:
+            with open(os.path.join(folder, lang + ".po"), "rb") as f:
+                check(f.read() == references[lang], f"{lang} was not updated in place")
 
     broken = os.path.join(folder, "broken.po")
     with open(broken, "w") as f:
