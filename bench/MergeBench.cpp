@@ -6,11 +6,10 @@
 // a GUI application with a window, as the dialog runs it: the progress
 // window (shown once a merge takes half a second), its painting and its
 // input all count. So it needs a display (script/bench gives it one of its
-// own). Then a release's update: 40 catalogs merged with one template side
-// by side, against a loop of msgmerge over them, one after another.
+// own). Then a release's update: 40 catalogs merged with one template by
+// "quillmere update", against a loop of msgmerge over them, one after another.
 
 #include "Catalogs.h"
-#include "MergeBatch.h"
 #include "MergeProgress.h"
 #include "MergeTool.h"
 
@@ -34,7 +33,11 @@
 #include <windows.h>
 #include <psapi.h>
 #else
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace
@@ -69,6 +72,36 @@ long PeakKb()
 {
     return ResidentKb();
 }
+
+// The program's console twin beside this one, run with 'args' to its end:
+// its peak working set.
+const char kPeakMeaning[] = "the program's peak working set";
+long RunProgram(const std::vector<std::string>& args, int& status)
+{
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::filesystem::path(self).parent_path().wstring() +
+                        L"\\Quillmere.com\"";
+    for (const std::string& arg : args)
+        line += L" \"" + std::filesystem::path(arg).wstring() + L"\"";
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &process))
+    {
+        status = -1;
+        return 0;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    status = int(code);
+    PROCESS_MEMORY_COUNTERS counters = {};
+    GetProcessMemoryInfo(process.hProcess, &counters, sizeof counters);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return long(counters.PeakWorkingSetSize / 1024);
+}
 #else
 long StatusKb(const char* field)
 {
@@ -97,6 +130,37 @@ long ResidentKb()
 long PeakKb()
 {
     return StatusKb("VmHWM:");
+}
+
+// The program beside this one, run with 'args' to its end: the peak resident
+// size Linux gives for it, which is its own or that of one of the msgmerge
+// it waited for, whichever is larger.
+const char kPeakMeaning[] = "peak resident size (the program or one msgmerge)";
+long RunProgram(const std::vector<std::string>& args, int& status)
+{
+    const std::string program =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Quillmere").string();
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int how = 0;
+    struct rusage usage = {};
+    if (pid < 0 || wait4(pid, &how, 0, &usage) != pid)
+    {
+        status = -1;
+        return 0;
+    }
+    status = WIFEXITED(how) ? WEXITSTATUS(how) : -1;
+    return usage.ru_maxrss;
 }
 #endif
 
@@ -170,9 +234,9 @@ std::vector<std::string> WriteRelease(const std::filesystem::path& dir, std::str
     return names;
 }
 
-// The release's update, side by side on every core, against msgmerge run
-// on one catalog after another, as a shell loop runs it; the program's peak
-// memory growth during its first update.
+// The release's update by the program's command line (side by side on every
+// core, the report and the proof included), against msgmerge run on one
+// catalog after another, as a shell loop runs it; the program's peak memory.
 void CompareUpdate(const std::filesystem::path& dir)
 {
     namespace fs = std::filesystem;
@@ -181,12 +245,10 @@ void CompareUpdate(const std::filesystem::path& dir)
     const fs::path ours = dir / "ours", loop = dir / "loop";
     fs::create_directories(ours);
     fs::create_directories(loop);
-    std::vector<MergeBatch::Catalog> batch;
     std::vector<std::string> commands;
     for (const std::string& catalog : catalogs)
     {
         const std::string name = fs::path(catalog).filename().string();
-        batch.push_back({catalog, templ, (ours / name).string()});
 #ifdef __WINDOWS__
         commands.push_back("msgmerge.exe --no-fuzzy-matching -o \"" + (loop / name).string() +
                            "\" \"" + catalog + "\" \"" + templ + "\" 2>NUL");
@@ -195,19 +257,12 @@ void CompareUpdate(const std::filesystem::path& dir)
                            (loop / name).string() + "' 2>/dev/null");
 #endif
     }
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    size_t merged = 0;
-    auto update = [&]
-    {
-        merged = 0;
-        MergeBatch(batch, cores)
-            .Run([&merged](size_t, const MergeResult& result)
-                 { merged += result.outcome == MergeResult::Merged; });
-    };
-    ResetPeak();
-    const long before = ResidentKb();
-    update();
-    const long peak = PeakKb();
+    // The program's own command, as a release's script runs it.
+    std::vector<std::string> args = {"update", "--output-dir", ours.string(), templ};
+    args.insert(args.end(), catalogs.begin(), catalogs.end());
+    int status = 0;
+    long peak = 0;
+    auto update = [&] { peak = std::max(peak, RunProgram(args, status)); };
     const int runs = 3;
     std::vector<double> ratios, program, plain;
     for (int i = 0; i < runs; ++i)
@@ -229,12 +284,13 @@ void CompareUpdate(const std::filesystem::path& dir)
         if (Read((ours / name).string()) != Read((loop / name).string()))
             std::printf("  warning: the two outputs of %s differ\n", name.c_str());
     }
-    if (merged != catalogs.size())
-        std::printf("  warning: %zu of %zu catalogs merged\n", merged, catalogs.size());
-    std::printf("update of %zu catalogs (%s), %u at once, %d runs: program %.2f s, msgmerge loop "
-                "%.2f s, peak memory growth %ld kB, ratio %.3f\n",
+    if (status != 0)
+        std::printf("  warning: quillmere update ended with status %d\n", status);
+    std::printf("update of %zu catalogs (%s) by quillmere update on %u cores, %d runs: program "
+                "%.2f s, msgmerge loop %.2f s, %s %ld MB, ratio %.3f\n",
                 catalogs.size(), std::getenv("QUILLMERE_REAL_CATALOGS") ? "real" : "generated",
-                cores, runs, Median(program), Median(plain), peak - before, Median(ratios));
+                std::max(1u, std::thread::hardware_concurrency()), runs, Median(program),
+                Median(plain), kPeakMeaning, (peak + 1023) / 1024, Median(ratios));
     std::fflush(stdout);
 }
 

@@ -10,7 +10,7 @@ import subprocess
 
 from .common import check, german_session, running, wait_for
 
-USAGE_FIRST = "Usage: quillmere merge OLD NEW OUTPUT"
+USAGE = "Usage:\n  quillmere merge OLD NEW OUTPUT\n"
 
 
 def command(install, args, env=None, cwd=None):
@@ -90,7 +90,7 @@ def command_line(install):
     status, out, err = command(install, ["--version"])
     check(status == 0 and out.startswith("Quillmere ") and not err, f"--version: {status} {out!r}")
     status, out, err = command(install, ["--help"])
-    check(status == 0 and out.startswith(USAGE_FIRST) and "--output-dir" in out and not err,
+    check(status == 0 and out.startswith(USAGE) and "--output-dir" in out and not err,
           f"--help: {status} {out!r} {err!r}")
     # A one-line reason, then the usage, on standard error; nothing done.
     before = contents(folder)
@@ -106,9 +106,9 @@ def command_line(install):
             (["update", "--output-dir", p(empty), p(template), p(folder),
               p(os.path.join(folder, "de.po"))], "two catalogs would be merged into the same file")):
         status, out, err = command(install, args)
-        lines = err.splitlines()
-        check(status == 2 and not out and lines[0].startswith("quillmere: ") and reason in lines[0]
-              and lines[1] == USAGE_FIRST, f"{args}: status {status}, {err!r}")
+        first, usage = err.split("\n", 1)
+        check(status == 2 and not out and first.startswith("quillmere: ") and reason in first
+              and usage.startswith(USAGE), f"{args}: status {status}, {err!r}")
     check(contents(folder) == before and not os.listdir(empty), "a usage error changed files")
 
     # merge: the box's text and msgmerge's bytes; a failure leaves the output.
@@ -149,7 +149,7 @@ def command_line(install):
     check(status == 0 and out.startswith("Fertig\n\n") and "msgmerge" not in out,
           f"in German: {status} {out!r}")
     status, out, err = command(install, ["frob"], env)
-    check(status == 2 and err.splitlines()[1].startswith("Aufruf: "), f"in German: {err!r}")
+    check(status == 2 and err.splitlines()[1] == "Aufruf:", f"in German: {err!r}")
 
 
 def lossy_msgmerge(root, standin):

@@ -17,14 +17,15 @@ const char kUsage[] = "quillmere merge OLD NEW OUTPUT\n"
                       "quillmere update [--output-dir DIR] TEMPLATE CATALOG_OR_FOLDER...\n"
                       "quillmere --help | --version\n";
 
-// "Usage:" in the user's language, the forms under one another after it.
+// "Usage:" in the user's language, the forms indented under it: aligned
+// after it, they would need its width in columns, which its characters'
+// count does not give in every script.
 wxString Usage()
 {
-    // TRANSLATORS: before the command's forms, which stay in English.
-    const wxString head = _("Usage:") + " ";
-    wxString usage;
+    // TRANSLATORS: above the command's forms, which stay in English.
+    wxString usage = _("Usage:") + "\n";
     for (const wxString& line : wxSplit(wxString(kUsage).Trim(), '\n'))
-        usage << (usage.empty() ? head : wxString(' ', head.length())) << line << "\n";
+        usage << "  " << line << "\n";
     return usage;
 }
 

@@ -108,7 +108,8 @@ struct Tally
                     << wxString::Format(wxPLURAL("%s stopped, left as it was",
                                                  "%s stopped, left as they were", stopped),
                                         Number(stopped));
-        return summary + ".\n";
+        // TRANSLATORS: the summary's end, with a language's own full stop.
+        return wxString::Format(_("%s."), summary) + "\n";
     }
 };
 
