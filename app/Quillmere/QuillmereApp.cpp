@@ -1,5 +1,6 @@
 #include "QuillmereApp.h"
 #include "CommandLine.h"
+#include "Console.h"
 #include "Dlg_Quillmere.h"
 #include "Display.h"
 #include "StopSignals.h"
@@ -27,9 +28,7 @@ int main(int argc, char** argv)
         return NotAll;
     wxUILocale::UseDefault();
     UseUserLanguage();
-    // The arguments as the system has them, whatever the code page (Windows).
-    const wxArrayString all = wxAppConsole::GetInstance()->argv.GetArguments();
-    return RunCommandLine(wxArrayString(all.begin() + 1, all.end()));
+    return RunCommandLine(CommandArguments(argc, argv), ArgumentNotKept(argc, argv));
 }
 
 CQuillmereApp::~CQuillmereApp() {}

@@ -68,9 +68,9 @@ def contents(folder):
 
 def real_catalog_folder(root, languages):
     """Real catalogs (coreutils', from Debian's package) of several languages
-    and their template, copied into 'root'/catalogs."""
+    and their template, copied into a folder named in several scripts."""
     source = os.environ["QUILLMERE_REAL_CATALOGS"]
-    folder = os.path.join(root, "catalogs")
+    folder = os.path.join(root, "catalogs каталоги 日本語")
     os.makedirs(folder)
     for lang in languages:
         shutil.copy(os.path.join(source, lang + ".po"), folder)
@@ -138,6 +138,21 @@ def command_line(install):
           "no one can answer that on the command line" in err, f"the question: {status} {err!r}")
     with open(out_po, "rb") as f:
         check(f.read() == b"as it was", "the unanswered question changed the output")
+
+    if not install.wine:
+        # A name that is not text in the charset of file names: refused,
+        # rather than merged into a file of another name.
+        odd = os.fsencode(os.path.join(root, "odd-")) + b"\xff.po"
+        with open(odd, "wb") as f:
+            f.write(b"as it was")
+        names = sorted(os.listdir(os.fsencode(root)))
+        status, out, err = command(install, ["merge", old, template, odd],
+                                   dict(install.env, LC_ALL="C.UTF-8"))
+        check(status == 2 and "is not a name in the charset of file names" in err,
+              f"a name not in UTF-8: {status} {out!r} {err!r}")
+        with open(odd, "rb") as f:
+            check(f.read() == b"as it was" and sorted(os.listdir(os.fsencode(root))) == names,
+                  "a name not in UTF-8: a file was written")
 
     # German, whatever the display (there is none), with the catalogs beside
     # the program as a build and the downloads have them; msgmerge's German

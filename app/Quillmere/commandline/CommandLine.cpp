@@ -159,8 +159,16 @@ ExitStatus MergeCommand(const wxArrayString& args)
 }
 } // namespace
 
-int RunCommandLine(const wxArrayString& args)
+int RunCommandLine(const wxArrayString& args, const wxString& notKept)
 {
+    // Writing to another file than the one named would be worse than not
+    // merging.
+    if (!notKept.empty())
+        // TRANSLATORS: %s is a path, as typed, with a character that is not
+        // in the charset file names are in.
+        return Misused(wxString::Format(_("\"%s\" is not a name in the charset of file names here; "
+                                          "rename the file, or use a locale whose charset has it"),
+                                        notKept));
     const wxString& command = args[0];
     if (command == "merge")
         return MergeCommand(args);

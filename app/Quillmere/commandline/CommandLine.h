@@ -14,8 +14,10 @@
 //     quillmere update [--output-dir DIR] TEMPLATE CATALOG_OR_FOLDER...
 //     quillmere --help | --version
 //
-// 'args' are those after the program's name; the result is the exit status.
-int RunCommandLine(const wxArrayString& args);
+// 'args' are those after the program's name; 'notKept', one of them that
+// would name another file than the one given, if any. The result is the exit
+// status.
+int RunCommandLine(const wxArrayString& args, const wxString& notKept);
 
 enum ExitStatus
 {

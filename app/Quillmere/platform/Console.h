@@ -1,7 +1,17 @@
 #ifndef CONSOLE_H
 #define CONSOLE_H
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
+
+// The arguments after the program's name, as the system has them: bytes
+// taken as file names are (a path need not be in the locale's charset), or
+// UTF-16 whatever the code page (Windows).
+wxArrayString CommandArguments(int argc, char** argv);
+
+// The first of them that would not name the same file again once taken so
+// (bytes that are no text in the charset of file names), or empty.
+wxString ArgumentNotKept(int argc, char** argv);
 
 // The terminal or the log a command's texts go to.
 enum class ConsoleStream

@@ -1,6 +1,7 @@
 #include "Console.h"
 
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -10,6 +11,25 @@ FILE* StreamOf(ConsoleStream stream)
     return stream == ConsoleStream::Out ? stdout : stderr;
 }
 } // namespace
+
+wxArrayString CommandArguments(int argc, char** argv)
+{
+    wxArrayString args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(wxString(argv[i], *wxConvFileName));
+    return args;
+}
+
+wxString ArgumentNotKept(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const wxString arg(argv[i], *wxConvFileName);
+        if (std::string(arg.fn_str()) != argv[i])
+            return arg;
+    }
+    return {};
+}
 
 bool IsTerminal(ConsoleStream stream)
 {

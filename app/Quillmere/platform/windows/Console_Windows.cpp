@@ -1,6 +1,7 @@
 #include "Console.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 namespace
 {
@@ -9,6 +10,22 @@ HANDLE HandleOf(ConsoleStream stream)
     return GetStdHandle(stream == ConsoleStream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
 }
 } // namespace
+
+wxArrayString CommandArguments(int, char**)
+{
+    wxArrayString args;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 1; wide && i < count; ++i)
+        args.push_back(wide[i]);
+    LocalFree(wide);
+    return args;
+}
+
+wxString ArgumentNotKept(int, char**)
+{
+    return {};
+}
 
 bool IsTerminal(ConsoleStream stream)
 {
