@@ -28,8 +28,8 @@ def command(install, args, env=None, cwd=None):
             shutil.copy2(os.path.join(os.path.dirname(install.source), "Quillmere.com"), com)
             shutil.copy(os.path.join(os.environ["QUILLMERE_MSGMERGE_DIR"], "msgmerge.exe"),
                         install.dir)
-        line = " ".join(["quillmere", *(f'"{a}"' if " " in a else a for a in args)])
-        argv, cwd = [install.wine, "cmd", "/c", line], install.dir
+        # Wine quotes each argument as a Windows command line does.
+        argv, cwd = [install.wine, "cmd", "/c", "quillmere", *args], install.dir
     else:
         argv = [install.exe, *args]
     done = subprocess.run(argv, env=env, cwd=cwd, capture_output=True, timeout=300)
