@@ -255,7 +255,8 @@ def update(install):
     status, out, err = command(install, args, env)
     failed = 3 if not install.wine else 2
     check(status == 1 and out.endswith(f"5 catalogs merged, {failed} failed.\n"),
-          f"update with failures: {status} {out!r} {err!r}")
+          f"update with failures: {status} "
+          f"{[line for line in out.splitlines() if ': Finished. ' not in line]} {err!r}")
     for lang in languages:
         name = os.path.join(folder, lang + ".po")
         check_merged(out, lang, name, p(name))
