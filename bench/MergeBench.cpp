@@ -80,20 +80,20 @@ long RunProgram(const std::vector<std::string>& args, int& status)
 {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring line = L"\"" + std::filesystem::path(self).parent_path().wstring() +
-                        L"\\Quillmere.com\"";
+    std::wstring line =
+        L"\"" + std::filesystem::path(self).parent_path().wstring() + L"\\Quillmere.com\"";
     for (const std::string& arg : args)
         line += L" \"" + std::filesystem::path(arg).wstring() + L"\"";
     // Its lines into NUL, as the loop's msgmerge errors go.
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    const HANDLE null = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherited,
-                                    OPEN_EXISTING, 0, nullptr);
+    const HANDLE null =
+        CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW startup = {sizeof startup};
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = startup.hStdError = null;
     PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    const BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                        nullptr, nullptr, &startup, &process);
     CloseHandle(null);
     if (!started)
     {
