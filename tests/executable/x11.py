@@ -272,7 +272,7 @@ def installed(deb, root):
     """The packaged program, unpacked where its user may not write: the
     settings go to the user's own folder, with no error, and the new and
     output catalogs default to the user's documents, and in a German session
-    it reads German; a copy of it in a folder the user may write keeps its
+    it reads German, its command line too; a copy of it in a folder the user may write keeps its
     settings and catalogs beside itself."""
     tree = os.path.join(root, "tree")
     subprocess.run(["dpkg-deb", "-x", deb, tree], check=True)
@@ -348,8 +348,17 @@ def installed(deb, root):
           "something was written beside the installed program")
 
     # The package's German catalog, found from the program's own place.
-    status = run(program, GERMAN_TITLE, german_session(root))
+    session = german_session(root)
+    status = run(program, GERMAN_TITLE, session)
     check(status == 255, f"exit status {status} in German")
+    # Its command line too, with no display, and its manual page in German.
+    command_env = {k: v for k, v in dict(env, **session).items() if k != "DISPLAY"}
+    shown = subprocess.run([*user, program, "--help"], env=command_env, capture_output=True,
+                           text=True)
+    check(shown.returncode == 0 and shown.stdout.startswith("Aufruf:\n  quillmere merge"),
+          f"quillmere --help in German: {shown.returncode} {shown.stdout[:80]!r}")
+    check(os.path.exists(os.path.join(tree, "usr/share/man/de/man1/quillmere.1.gz")),
+          "no German manual page")
 
     portable = os.path.join(home, "portable")
     os.makedirs(portable)
