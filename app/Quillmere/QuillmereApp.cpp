@@ -23,11 +23,15 @@ int main(int argc, char** argv)
     if (argc < 2)
         return wxEntry(argc, argv);
     wxApp::SetInstance(new wxAppConsole);
-    const wxInitializer base(argc, argv);
+    // The arguments are taken below, as file names are: wxWidgets' own
+    // taking would warn of any it cannot read.
+    int none = 1;
+    const wxInitializer base(none, argv);
     if (!base.IsOk())
         return NotAll;
     wxUILocale::UseDefault();
     UseUserLanguage();
+    UseFileNameCharset();
     return RunCommandLine(CommandArguments(argc, argv), ArgumentNotKept(argc, argv));
 }
 

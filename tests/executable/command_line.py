@@ -140,19 +140,7 @@ def command_line(install):
         check(f.read() == b"as it was", "the unanswered question changed the output")
 
     if not install.wine:
-        # A name that is not text in the charset of file names: refused,
-        # rather than merged into a file of another name.
-        odd = os.fsencode(os.path.join(root, "odd-")) + b"\xff.po"
-        with open(odd, "wb") as f:
-            f.write(b"as it was")
-        names = sorted(os.listdir(os.fsencode(root)))
-        status, out, err = command(install, ["merge", old, template, odd],
-                                   dict(install.env, LC_ALL="C.UTF-8"))
-        check(status == 2 and "is not a name in the charset of file names" in err,
-              f"a name not in UTF-8: {status} {out!r} {err!r}")
-        with open(odd, "rb") as f:
-            check(f.read() == b"as it was" and sorted(os.listdir(os.fsencode(root))) == names,
-                  "a name not in UTF-8: a file was written")
+        names_charsets(install, root, old, template)
 
     # German, whatever the display (there is none), with the catalogs beside
     # the program as a build and the downloads have them; msgmerge's German
@@ -165,6 +153,40 @@ def command_line(install):
           f"in German: {status} {out!r}")
     status, out, err = command(install, ["frob"], env)
     check(status == 2 and err.splitlines()[1] == "Aufruf:", f"in German: {err!r}")
+
+
+def names_charsets(install, root, old, template):
+    """A file name that is no UTF-8 (from an old archive, say) is that very
+    file, as in the dialog; one that is no text in the locale's multibyte
+    charset is refused, rather than merged into a file of another name."""
+    # The inputs under names that are ASCII, and so text in any charset.
+    old = shutil.copy(old, os.path.join(root, "old.po"))
+    odd = os.fsencode(os.path.join(root, "odd-")) + b"\xff.po"
+    with open(odd, "wb") as f:
+        f.write(b"as it was")
+    locales = os.path.join(root, "euc-locales")
+    os.makedirs(locales)
+    subprocess.run(["localedef", "-i", "ja_JP", "-f", "EUC-JP",
+                    os.path.join(locales, "ja_JP.EUC-JP")], check=True)
+    status, out, err = command_bytes(install, ["merge", old, template, odd],
+                                     dict(install.env, LOCPATH=locales, LC_ALL="ja_JP.EUC-JP"))
+    check(status == 2 and b"odd-\\377.po" in err, f"a name no EUC-JP: {status} {err!r}")
+    with open(odd, "rb") as f:
+        check(f.read() == b"as it was", "a name no EUC-JP: the file was written")
+    names = sorted(os.listdir(os.fsencode(root)))
+    status, out, err = command_bytes(install, ["merge", old, template, odd],
+                                     dict(install.env, LC_ALL="C.UTF-8"))
+    check(status == 0, f"a name no UTF-8: {status} {err!r}")
+    with open(odd, "rb") as f:
+        check(f.read() == reference(old, template), "a name no UTF-8: not that file merged")
+    check(sorted(os.listdir(os.fsencode(root))) == names, "a name no UTF-8: another file made")
+
+
+def command_bytes(install, args, env):
+    """The program run as command() runs it on Linux, its output as bytes."""
+    env = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    done = subprocess.run([install.exe, *args], env=env, capture_output=True, timeout=300)
+    return done.returncode, done.stdout, done.stderr
 
 
 def lossy_msgmerge(root, standin):

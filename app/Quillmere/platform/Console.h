@@ -4,6 +4,11 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+// File names read and written as the dialog's toolkit has them: in the
+// charset G_FILENAME_ENCODING or the locale names, else in UTF-8 with any
+// byte that is none kept as it is. Before any path is taken.
+void UseFileNameCharset();
+
 // The arguments after the program's name, as the system has them: bytes
 // taken as file names are (a path need not be in the locale's charset), or
 // UTF-16 whatever the code page (Windows).

@@ -1,5 +1,8 @@
 #include "Console.h"
 
+#include <wx/intl.h>
+#include <wx/strconv.h>
+
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -11,6 +14,19 @@ FILE* StreamOf(ConsoleStream stream)
     return stream == ConsoleStream::Out ? stdout : stderr;
 }
 } // namespace
+
+void UseFileNameCharset()
+{
+    wxString charset = wxString(wxGetenv("G_FILENAME_ENCODING")).BeforeFirst(',').Upper();
+    if (charset.empty() || charset == "@LOCALE")
+    {
+        charset = wxLocale::GetSystemEncodingName().Upper();
+        if (charset == "US-ASCII" || charset == "ANSI_X3.4-1968")
+            charset.clear();
+    }
+    static wxConvBrokenFileNames names(charset.empty() ? "UTF-8" : charset);
+    wxConvFileName = &names;
+}
 
 wxArrayString CommandArguments(int argc, char** argv)
 {
@@ -26,7 +42,8 @@ wxString ArgumentNotKept(int argc, char** argv)
     {
         const wxString arg(argv[i], *wxConvFileName);
         if (std::string(arg.fn_str()) != argv[i])
-            return arg;
+            // Shown with each byte that is no UTF-8 as its octal code.
+            return wxString(argv[i], wxMBConvUTF8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_OCTAL));
     }
     return {};
 }

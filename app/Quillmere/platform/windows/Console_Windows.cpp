@@ -11,6 +11,8 @@ HANDLE HandleOf(ConsoleStream stream)
 }
 } // namespace
 
+void UseFileNameCharset() {}
+
 wxArrayString CommandArguments(int, char**)
 {
     wxArrayString args;
