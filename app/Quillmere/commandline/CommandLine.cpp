@@ -140,10 +140,7 @@ ExitStatus UpdateCommand(const wxArrayString& args)
             catalogs.push_back({catalog, paths[0], out});
         }
     }
-    std::vector<wxString> names;
-    for (const MergeBatch::Catalog& catalog : catalogs)
-        names.push_back(catalog.oldPath);
-    return UpdateCatalogs(catalogs, names);
+    return UpdateCatalogs(catalogs);
 }
 
 ExitStatus MergeCommand(const wxArrayString& args)

@@ -27,10 +27,9 @@ enum ExitStatus
 };
 
 // Merges the catalogs side by side, as many at once as the machine has
-// cores: a line for each as it ends, naming it as 'names' does, then how
-// many were merged.
-ExitStatus UpdateCatalogs(const std::vector<MergeBatch::Catalog>& catalogs,
-                          const std::vector<wxString>& names);
+// cores: a line for each as it ends, named by its old catalog's path, then
+// how many were merged.
+ExitStatus UpdateCatalogs(const std::vector<MergeBatch::Catalog>& catalogs);
 
 // One merge, told as the Merge button's box tells it.
 ExitStatus MergeOne(const MergeBatch::Catalog& catalog);

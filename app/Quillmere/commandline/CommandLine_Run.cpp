@@ -30,6 +30,13 @@ wxString FailureText(const MergeResult& result)
                                 result.reason;
 }
 
+// A catalog whose merge Ctrl+C stopped.
+wxString Stopped(const wxString& name)
+{
+    // TRANSLATORS: a catalog's line after an update stopped by Ctrl+C.
+    return wxString::Format(_("%s: stopped, left as it was."), name);
+}
+
 // On one line, for a terminal and a log alike.
 wxString OneLine(wxString text)
 {
@@ -75,21 +82,17 @@ private:
 };
 
 // The question before most translations become obsolete has no one to
-// answer it here: the catalog is left as it was, and the user told why.
-struct Unasked
+// answer it here: the catalog is refused, left as it was, and the user told
+// why.
+MergeResult Unanswered(const wxString& question)
 {
-    std::vector<wxString> questions;
-    bool Refused(size_t index, const MergeResult& result) const
-    {
-        return result.outcome == MergeResult::Cancelled && !questions[index].empty();
-    }
-    wxString Reason(size_t index) const
-    {
-        return questions[index] + " " +
-               _("Not merged: no one can answer that on the command line; merge this catalog in "
-                 "Quillmere's window to decide.");
-    }
-};
+    MergeResult refused;
+    refused.refused = true;
+    refused.reason = question + " " +
+                     _("Not merged: no one can answer that on the command line; merge this "
+                       "catalog in Quillmere's window to decide.");
+    return refused;
+}
 
 struct Tally
 {
@@ -114,20 +117,23 @@ struct Tally
 };
 
 // The batch with a stop on Ctrl+C, and the progress drawn while it runs.
-void RunBatch(MergeBatch& batch, Unasked& unasked, ProgressLine& progress,
-              const MergeBatch::Ended& ended)
+void RunBatch(MergeBatch& batch, const MergeBatch::Ended& ended)
 {
+    ProgressLine progress;
+    std::vector<wxString> unanswered(batch.Now().total);
     const ConsoleStop stop([&batch] { batch.Stop(StopRequest::User); });
     batch.Run(
-        [&](size_t index, const MergeResult& result)
+        [&](size_t index, MergeResult result)
         {
+            if (result.outcome == MergeResult::Cancelled && !unanswered[index].empty())
+                result = Unanswered(unanswered[index]);
             progress.Clear();
             ended(index, result);
             progress.Show(batch.Now());
         },
-        [&unasked](size_t index, const wxString& question)
+        [&unanswered](size_t index, const wxString& question)
         {
-            unasked.questions[index] = question;
+            unanswered[index] = question;
             return false;
         },
         [&] { progress.Show(batch.Now()); });
@@ -135,41 +141,35 @@ void RunBatch(MergeBatch& batch, Unasked& unasked, ProgressLine& progress,
 }
 } // namespace
 
-ExitStatus UpdateCatalogs(const std::vector<MergeBatch::Catalog>& catalogs,
-                          const std::vector<wxString>& names)
+ExitStatus UpdateCatalogs(const std::vector<MergeBatch::Catalog>& catalogs)
 {
     MergeBatch batch(catalogs, std::max(1u, std::thread::hardware_concurrency()));
-    Unasked unasked{std::vector<wxString>(catalogs.size())};
-    ProgressLine progress;
     Tally tally;
-    RunBatch(batch, unasked, progress,
+    RunBatch(batch,
              [&](size_t index, const MergeResult& result)
              {
+                 const wxString& name = catalogs[index].oldPath;
                  wxString line;
-                 if (result.outcome == MergeResult::Merged)
+                 switch (result.outcome)
                  {
+                 case MergeResult::Merged:
                      ++tally.merged;
-                     // TRANSLATORS: a catalog's line after an update: its
-                     // path, then what the box after a merge says.
-                     line = wxString::Format(_("%s: Finished. %s"), names[index],
-                                             OneLine(ReportText(result)));
-                 }
-                 else if (result.outcome == MergeResult::Failed || unasked.Refused(index, result))
-                 {
+                     line = wxString::Format(
+                         // TRANSLATORS: a catalog's line after an update: its
+                         // path, then what the box after a merge says.
+                         _("%s: Finished. %s"), name, OneLine(ReportText(result)));
+                     break;
+                 case MergeResult::Failed:
                      ++tally.failed;
-                     const wxString why = result.outcome == MergeResult::Failed
-                                              ? result.reason
-                                              : unasked.Reason(index);
                      // TRANSLATORS: a catalog's line after an update: its
                      // path, then why it was not merged.
-                     line = wxString::Format(_("%s: not merged, left as it was: %s"), names[index],
-                                             OneLine(why));
-                 }
-                 else
-                 {
+                     line = wxString::Format(_("%s: not merged, left as it was: %s"), name,
+                                             OneLine(result.reason));
+                     break;
+                 case MergeResult::Cancelled:
                      ++tally.stopped;
-                     // TRANSLATORS: a catalog's line after an update stopped by Ctrl+C.
-                     line = wxString::Format(_("%s: stopped, left as it was."), names[index]);
+                     line = Stopped(name);
+                     break;
                  }
                  Write(ConsoleStream::Out, line.Trim() + "\n");
              });
@@ -180,26 +180,23 @@ ExitStatus UpdateCatalogs(const std::vector<MergeBatch::Catalog>& catalogs,
 ExitStatus MergeOne(const MergeBatch::Catalog& catalog)
 {
     MergeBatch batch({catalog}, 1);
-    Unasked unasked{std::vector<wxString>(1)};
-    ProgressLine progress;
     ExitStatus status = NotAll;
-    RunBatch(batch, unasked, progress,
+    RunBatch(batch,
              [&](size_t, const MergeResult& result)
              {
-                 if (result.outcome == MergeResult::Merged)
+                 switch (result.outcome)
                  {
+                 case MergeResult::Merged:
                      Write(ConsoleStream::Out, _("Finished") + "\n\n" + ReportText(result) + "\n");
                      status = AllMerged;
+                     break;
+                 case MergeResult::Failed:
+                     Write(ConsoleStream::Error, FailureText(result) + "\n");
+                     break;
+                 case MergeResult::Cancelled:
+                     Write(ConsoleStream::Error, Stopped(catalog.outPath) + "\n");
+                     break;
                  }
-                 else if (result.outcome == MergeResult::Failed || unasked.Refused(0, result))
-                     Write(ConsoleStream::Error,
-                           (result.outcome == MergeResult::Failed ? FailureText(result)
-                                                                  : unasked.Reason(0)) +
-                               "\n");
-                 else
-                     Write(ConsoleStream::Error,
-                           wxString::Format(_("%s: stopped, left as it was."), catalog.outPath) +
-                               "\n");
              });
     return status;
 }
