@@ -127,3 +127,33 @@ TEST(Paths, AnUnreadableRecordIsReportedOnceAndOnlyWhenNeeded)
     EXPECT_TRUE(LoggedErrors().empty());
     RemoveRecord();
 }
+
+// Several old catalogs: OldPath the first, OldPath2, OldPath3 the others, in
+// order, read back as they were, the field naming them; one chosen again
+// (here the first, so that only the further entries change) leaves no
+// further entry behind.
+TEST(Paths, SeveralOldCatalogsAreKeptInOrderUntilOneIsChosen)
+{
+    const std::string eol = kEol;
+    const std::string several = "OldPath=/po/de.po" + eol + "NewPath=/po/new.pot" + eol +
+                                "SavePath=/po" + eol + "OldPath2=/other/fr.po" + eol +
+                                "OldPath3=/po/ja.po" + eol;
+    WriteFile(AppFile("Quillmere.ini"), several);
+    {
+        CDlg_Quillmere dlg;
+        EXPECT_EQ(dlg.m_pTextOldFileLoc->GetValue(), "3 catalogs: de.po, fr.po, ja.po");
+        EXPECT_EQ(dlg.m_pTextOldFileLoc->GetToolTipText(), "/po/de.po\n/other/fr.po\n/po/ja.po");
+        const wxArrayString olds = dlg.OldPaths();
+        EXPECT_EQ(std::vector<wxString>(olds.begin(), olds.end()),
+                  (std::vector<wxString>{"/po/de.po", "/other/fr.po", "/po/ja.po"}));
+    }
+    EXPECT_EQ(ReadFile(AppFile("Quillmere.ini")), several);
+    {
+        CDlg_Quillmere dlg;
+        dlg.m_pTextOldFileLoc->SetValue("/po/de.po");
+        EXPECT_EQ(dlg.OldPaths().size(), 1u);
+    }
+    EXPECT_EQ(ReadFile(AppFile("Quillmere.ini")),
+              "OldPath=/po/de.po" + eol + "NewPath=/po/new.pot" + eol + "SavePath=/po" + eol);
+    std::remove(AppFile("Quillmere.ini").c_str());
+}

@@ -54,6 +54,7 @@ public:
 
     // From any thread.
     void Stop(StopRequest::By by);
+    bool StoppedByOutside() const { return m_stop.ByOutside(); }
     Progress Now() const;
 
 private:

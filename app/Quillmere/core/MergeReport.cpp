@@ -315,13 +315,8 @@ MergeReport MergeCheck::Finish()
     return m_report;
 }
 
-wxString MergeReport::Lines() const
+wxString MergeReport::Changes() const
 {
-    if (!checked)
-        return uncheckedWhy.empty()
-                   ? wxString()
-                   // TRANSLATORS: %s says why, as in "the old catalog is not a plain file".
-                   : wxString::Format(_("The changes could not be listed: %s."), uncheckedWhy);
     const wxString parts[] = {
         // TRANSLATORS: the parts of the line "Since the old catalog: 12 new
         // messages, 3 messages gone, 1 message back, 2 messages to review."
@@ -337,17 +332,35 @@ wxString MergeReport::Lines() const
         if (lists[group].count)
             changed << (changed.empty() ? "" : comma)
                     << wxString::Format(parts[group], Number(lists[group].count));
+    return changed;
+}
+
+wxString MergeReport::Proof() const
+{
+    if (!checked || !translations || lists[Lost].count)
+        return wxString();
+    return wxString::Format(wxPLURAL("%s translation of the old catalog is in the output.",
+                                     "All %s translations of the old catalog are in the "
+                                     "output.",
+                                     translations),
+                            Number(translations));
+}
+
+wxString MergeReport::Lines() const
+{
+    if (!checked)
+        return uncheckedWhy.empty()
+                   ? wxString()
+                   // TRANSLATORS: %s says why, as in "the old catalog is not a plain file".
+                   : wxString::Format(_("The changes could not be listed: %s."), uncheckedWhy);
+    const wxString changed = Changes();
     wxString lines = changed.empty() ? _("The old catalog has the same messages.")
                                      // TRANSLATORS: %s lists what changed, as in "12 new
                                      // messages, 3 messages gone".
                                      : wxString::Format(_("Since the old catalog: %s."), changed);
-    if (translations && !lists[Lost].count)
-        lines << "\n"
-              << wxString::Format(wxPLURAL("%s translation of the old catalog is in the output.",
-                                           "All %s translations of the old catalog are in the "
-                                           "output.",
-                                           translations),
-                                  Number(translations));
+    const wxString proof = Proof();
+    if (!proof.empty())
+        lines << "\n" << proof;
     return lines;
 }
 

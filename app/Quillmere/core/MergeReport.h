@@ -44,6 +44,11 @@ struct MergeReport
     // The lines under the totals: what changed, and that no translation was
     // lost; or why the changes could not be listed.
     wxString Lines() const;
+    // What changed, as in "12 new messages, 3 messages gone"; empty: nothing.
+    wxString Changes() const;
+    // That every translation of the old catalog is in the output; empty where
+    // that was not checked or is not so.
+    wxString Proof() const;
     // The lists by original text, for the details; only the lost
     // translations where there are any.
     wxString Details() const;

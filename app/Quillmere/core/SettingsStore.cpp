@@ -198,6 +198,14 @@ bool SettingsStore::Flush(bool WXUNUSED(currentOnly))
     return false;
 }
 
+// A value gone is a change to save too.
+bool SettingsStore::DeleteEntry(const wxString& key, bool deleteGroupIfEmpty)
+{
+    const bool deleted = wxFileConfig::DeleteEntry(key, deleteGroupIfEmpty);
+    m_changed |= deleted;
+    return deleted;
+}
+
 bool SettingsStore::DoWriteString(const wxString& key, const wxString& value)
 {
     const wxString text = ProtectedFromExpansion(value);

@@ -20,6 +20,7 @@ public:
     ~SettingsStore() override { Flush(); }
 
     bool Flush(bool currentOnly = false) override;
+    bool DeleteEntry(const wxString& key, bool deleteGroupIfEmpty = true) override;
 
     // Whether the file was passed over, being far larger than any settings
     // file (some other file, or damaged): it holds no paths, and is left as

@@ -1,6 +1,7 @@
 // The dialog window: construction, layout, the event table, Exit and teardown.
 
 #include "Dlg_Quillmere.h"
+#include "MergeBatch.h"
 #include "Accessible.h"
 #include "MergeTool.h"
 
@@ -230,6 +231,8 @@ void CDlg_Quillmere::OnCharHook(wxKeyEvent& event)
 void CDlg_Quillmere::OnPathChanged(wxCommandEvent& event)
 {
     auto* field = static_cast<wxTextCtrl*>(event.GetEventObject());
+    if (field == m_pTextOldFileLoc)
+        m_oldPaths.clear(); // one path now
     field->SetToolTip(field->GetValue());
     ShowPathEnd(field);
     event.Skip();
@@ -266,6 +269,8 @@ void CDlg_Quillmere::OnStopSignal()
 {
     if (m_pMerge)
         m_pMerge->Stop(StopRequest::Outside);
+    else if (m_pBatch)
+        m_pBatch->Stop(StopRequest::Outside);
     else
         EndOnSignal();
 }

@@ -1,9 +1,11 @@
 #ifndef DLG_QUILLMERE_H
 #define DLG_QUILLMERE_H
 
+#include <wx/arrstr.h>
 #include <wx/dialog.h>
 
 #include <array>
+#include <vector>
 
 class wxStaticText;
 class wxTextCtrl;
@@ -14,6 +16,7 @@ class wxSizer;
 class wxSizerFlags;
 struct MergeResult;
 class Merge;
+class MergeBatch;
 
 // The program's only window: three path rows (old, new and output catalog)
 // and the Merge and Exit buttons.
@@ -39,9 +42,15 @@ public:
     void OnBtnNewFileLoc(wxCommandEvent& event);
     void OnBtnSaveFileLoc(wxCommandEvent& event);
 
-    // Merging (Dlg_Quillmere_Merge.cpp)
+    // Merging (Dlg_Quillmere_Merge.cpp; several catalogs:
+    // Dlg_Quillmere_MergeSeveral.cpp)
     bool DoMerge();
+    bool DoMergeSeveral();
     void OnBtnOK(wxCommandEvent& event);
+
+    // The old row's catalogs, one or several (Dlg_Quillmere_OldCatalogs.cpp)
+    wxArrayString OldPaths() const;
+    void SetOldPaths(const wxArrayString& paths);
 
     // Path settings (Dlg_Quillmere_Paths.cpp)
     bool GetInstallPath(wxString& path);
@@ -89,8 +98,13 @@ private:
     void ShowPathEnd(wxTextCtrl* field);
     [[noreturn]] void EndOnSignal();
 
-    wxString m_settingsPath;   // decided once, at start
-    Merge* m_pMerge = nullptr; // the running one, until its output is written
+    void ShowSeveralFinished(const wxString& folder, const std::vector<wxString>& names,
+                             const std::vector<MergeResult>& results);
+
+    wxString m_settingsPath;        // decided once, at start
+    wxArrayString m_oldPaths;       // several old catalogs; empty: the old field's one path
+    Merge* m_pMerge = nullptr;      // the running one, until its output is written
+    MergeBatch* m_pBatch = nullptr; // the running several, until their outputs are written
 
     DECLARE_EVENT_TABLE()
 };

@@ -21,6 +21,8 @@
 // output holds the merged catalog.
 bool CDlg_Quillmere::DoMerge()
 {
+    if (m_oldPaths.size() > 1)
+        return DoMergeSeveral();
     const wxString savePath = m_pTextSaveFileLoc->GetValue();
     Merge merge(m_pTextOldFileLoc->GetValue(), m_pTextNewFileLoc->GetValue(), savePath);
     MergeResult result;

@@ -18,6 +18,13 @@ namespace
 {
 const char* const kDefaultCatalog = "UIStrings.po";
 
+// The old row's further catalogs: OldPath holds the first, OldPath2,
+// OldPath3, ... the others, in order.
+wxString FurtherOldPathKey(size_t index)
+{
+    return wxString::Format("OldPath%zu", index + 1);
+}
+
 // The product's folder for the user-defined language, below its installation.
 wxString LanguageFolderSuffix()
 {
@@ -83,6 +90,10 @@ void CDlg_Quillmere::LoadPathsFromConfig()
 {
     for (const PathRow& row : PathRows())
         (this->*row.field)->SetValue(m_pConfig->Read(row.settingsKey, wxString()));
+    wxArrayString old = OldPaths();
+    for (wxString path; m_pConfig->Read(FurtherOldPathKey(old.size()), &path);)
+        old.push_back(path);
+    SetOldPaths(old);
 }
 
 // The defaults, and with them the installation record, only when there are
@@ -109,8 +120,16 @@ void CDlg_Quillmere::InitPathSettings()
 // and the framework shows it to the user.
 void CDlg_Quillmere::SavePathsToConfig()
 {
+    const wxArrayString old = OldPaths();
     for (const PathRow& row : PathRows())
-        m_pConfig->Write(row.settingsKey, (this->*row.field)->GetValue());
+        m_pConfig->Write(row.settingsKey, row.field == &CDlg_Quillmere::m_pTextOldFileLoc
+                                              ? old[0]
+                                              : (this->*row.field)->GetValue());
+    for (size_t i = 1; i < old.size(); ++i)
+        m_pConfig->Write(FurtherOldPathKey(i), old[i]);
+    // Fewer catalogs than before: the others' entries go.
+    for (size_t i = old.size(); m_pConfig->HasEntry(FurtherOldPathKey(i)); ++i)
+        m_pConfig->DeleteEntry(FurtherOldPathKey(i));
     delete m_pConfig;
     m_pConfig = nullptr;
 }
