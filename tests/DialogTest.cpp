@@ -399,7 +399,7 @@ TEST(Dialog, MirroredWhereTheTextsReadRightToLeft)
 
 // A file dropped on a row, onto its label, field or "..." button, becomes
 // that row's path; the other rows keep theirs.
-TEST(Dialog, AFileDroppedOnARowSetsThatRowsPath)
+TEST(Dialog, AFileDroppedOnARowSetsThatRowsPathAndSeveralTheOldCatalogs)
 {
     CDlg_Quillmere dlg;
     struct Row
@@ -424,9 +424,18 @@ TEST(Dialog, AFileDroppedOnARowSetsThatRowsPath)
             files.push_back("/home/ann/Downloads/dropped.po");
             files.push_back("/home/ann/Downloads/second.po");
             EXPECT_TRUE(drop->OnDropFiles(1, 1, files));
+            // The old row takes both, and the output becomes their folder.
+            const bool several = target.field == dlg.m_pTextOldFileLoc;
             for (const Row& row : rows)
-                EXPECT_EQ(row.field->GetValue(), &row == &target ? files[0] : "/po/before.po")
-                    << window->GetName();
+            {
+                wxString expected = &row == &target ? files[0] : "/po/before.po";
+                if (several && &row == &target)
+                    expected = "2 catalogs: dropped.po, second.po";
+                if (several && row.field == dlg.m_pTextSaveFileLoc)
+                    expected = "/home/ann/Downloads";
+                EXPECT_EQ(row.field->GetValue(), expected) << window->GetName();
+            }
+            EXPECT_EQ(dlg.OldPaths().size(), several ? 2u : 1u);
         }
 }
 

@@ -51,7 +51,7 @@ protected:
             ADD_FAILURE() << "unexpected dialog";
             return wxID_CANCEL;
         }
-        opened.push_back({dlg->GetMessage(), dlg->GetDirectory(), dlg->GetFilename(),
+        opened.push_back({dlg->GetMessage(), dlg->GetDirectory(), ProposedName(dlg),
                           dlg->GetWindowStyle(), ShownByFilter(dlg)});
         if (answer.empty())
             return wxID_CANCEL;
@@ -61,6 +61,17 @@ protected:
     void Exit(wxDialog*) override {}
 
 private:
+    // The name it proposes; one that lets several be chosen is asked as if
+    // it did not, which wxWidgets otherwise refuses.
+    static wxString ProposedName(wxFileDialog* dlg)
+    {
+        const long style = dlg->GetWindowStyle();
+        dlg->SetWindowStyle(style & ~wxFD_MULTIPLE);
+        const wxString name = dlg->GetFilename();
+        dlg->SetWindowStyle(style);
+        return name;
+    }
+
     // Which of some names the dialog's first filter would show: on GTK, as
     // its own native filter answers; on Windows, whose dialog cannot be
     // asked, by matching the first filter's patterns as it does.
@@ -207,11 +218,14 @@ TEST(FileChooser, OldAndNewOpenAtTheFieldsPathAndCancelKeepsIt)
         wxButton* button;
         const char* message;
         const char* shown;
+        long style;
     };
-    for (const Row& row : {Row{dlg.m_pTextOldFileLoc, dlg.m_pBtnOldFileLoc,
-                               "Select the old po file", FileDialogRecorder::kPoOnly},
-                           Row{dlg.m_pTextNewFileLoc, dlg.m_pBtnNewFileLoc,
-                               "Select the new po file", FileDialogRecorder::kPoAndPot}})
+    // The old row's lets several catalogs be chosen.
+    for (const Row& row :
+         {Row{dlg.m_pTextOldFileLoc, dlg.m_pBtnOldFileLoc, "Select the old po file",
+              FileDialogRecorder::kPoOnly, wxFD_OPEN | wxFD_MULTIPLE},
+          Row{dlg.m_pTextNewFileLoc, dlg.m_pBtnNewFileLoc, "Select the new po file",
+              FileDialogRecorder::kPoAndPot, wxFD_OPEN}})
     {
         for (const Case& c : cases)
         {
@@ -225,7 +239,7 @@ TEST(FileChooser, OldAndNewOpenAtTheFieldsPathAndCancelKeepsIt)
             EXPECT_EQ(opened.message, row.message);
             EXPECT_EQ(opened.directory, c.directory);
             EXPECT_EQ(opened.filename, c.filename);
-            EXPECT_EQ(opened.style, wxFD_OPEN);
+            EXPECT_EQ(opened.style, row.style);
             EXPECT_EQ(opened.shown, row.shown);
             EXPECT_EQ(row.field->GetValue(), c.text);
         }

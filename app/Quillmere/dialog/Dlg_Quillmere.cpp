@@ -23,21 +23,26 @@
 namespace
 {
 // A file dragged onto a row, from a file manager say, becomes that row's
-// path; whatever it is, the merge reports what it cannot read.
+// path, and several dropped on the old row its catalogs; whatever they are,
+// the merge reports what it cannot read.
 class PathDropTarget : public wxFileDropTarget
 {
 public:
-    explicit PathDropTarget(wxTextCtrl* field) : m_field(field) {}
+    PathDropTarget(CDlg_Quillmere* dialog, wxTextCtrl* field) : m_dialog(dialog), m_field(field) {}
 
     bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override
     {
         if (files.empty())
             return false;
-        m_field->SetValue(files[0]);
+        if (files.size() > 1 && m_field == m_dialog->m_pTextOldFileLoc)
+            m_dialog->TakeOldPaths(files);
+        else
+            m_field->SetValue(files[0]);
         return true;
     }
 
 private:
+    CDlg_Quillmere* m_dialog;
     wxTextCtrl* m_field;
 };
 } // namespace
@@ -149,7 +154,7 @@ void CDlg_Quillmere::CreateControls()
         field->Bind(wxEVT_TEXT, &CDlg_Quillmere::OnPathChanged, this);
         field->Bind(wxEVT_SIZE, &CDlg_Quillmere::OnPathFieldSize, this);
         for (wxWindow* window : {(wxWindow*)label, (wxWindow*)field, (wxWindow*)button})
-            window->SetDropTarget(new PathDropTarget(field));
+            window->SetDropTarget(new PathDropTarget(this, field));
     }
     for (size_t i = 0; i < rows.size(); ++i)
         grid->AddGrowableRow(i);

@@ -11,7 +11,6 @@ class wxStaticText;
 class wxTextCtrl;
 class wxButton;
 class wxFileConfig;
-class wxFileDialog;
 class wxSizer;
 class wxSizerFlags;
 struct MergeResult;
@@ -51,6 +50,8 @@ public:
     // The old row's catalogs, one or several (Dlg_Quillmere_OldCatalogs.cpp)
     wxArrayString OldPaths() const;
     void SetOldPaths(const wxArrayString& paths);
+    // Chosen or dropped: several, with the output made a folder.
+    void TakeOldPaths(const wxArrayString& paths);
 
     // Path settings (Dlg_Quillmere_Paths.cpp)
     bool GetInstallPath(wxString& path);
@@ -91,7 +92,8 @@ private:
     static std::array<PathRow, 3> PathRows(); // old, new, output
 
     void ChooseCatalog(const PathRow& row);
-    void TakeChosenPath(wxTextCtrl* field, const wxFileDialog& dlg);
+    void TakeChosenPath(wxTextCtrl* field, const wxString& path);
+    void UnreadableName();
     void ShowFinished(const wxString& outPath, const MergeResult& result);
     void ShowFailure(const MergeResult& result);
     bool AskToMergeAnyway(const wxString& question);

@@ -8,7 +8,10 @@
 #include "FileProblems.h"
 #include "Folders.h"
 
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -30,34 +33,71 @@ void CDlg_Quillmere::OnBtnSaveFileLoc(wxCommandEvent& WXUNUSED(event))
 
 // Opens at the field's current path, its directory with its name proposed;
 // a chooser without a title of its own opens where the platform chooses.
+// The old row's lets several catalogs be chosen; with several, the output
+// row's chooses a folder.
 void CDlg_Quillmere::ChooseCatalog(const PathRow& row)
 {
     wxTextCtrl* field = this->*row.field;
-    const wxString path = field->GetValue();
+    if (field == m_pTextSaveFileLoc && m_oldPaths.size() > 1)
+    {
+        wxDirDialog folders(this, wxDirSelectorPromptStr, field->GetValue());
+        if (folders.ShowModal() == wxID_OK)
+            field->SetValue(folders.GetPath());
+        return;
+    }
+    const bool old = field == m_pTextOldFileLoc;
+    const wxString path = old ? OldPaths()[0] : field->GetValue();
     const bool atPath = !row.chooserTitle.empty();
     wxFileDialog dlg(this, atPath ? row.chooserTitle : wxString(wxFileSelectorPromptStr),
                      atPath ? path.BeforeLast(kPathSeparator) : wxString(),
-                     atPath ? path.AfterLast(kPathSeparator) : wxString());
+                     atPath ? path.AfterLast(kPathSeparator) : wxString(),
+                     wxFileSelectorDefaultWildcardStr,
+                     wxFD_DEFAULT_STYLE | (old ? wxFD_MULTIPLE : 0));
     dlg.SetWildcard(row.wildcard);
-    if (dlg.ShowModal() == wxID_OK)
-        TakeChosenPath(field, dlg);
+    if (dlg.ShowModal() != wxID_OK)
+        return;
+    // A chooser that lets several be chosen has no one path to give.
+    const wxArrayString chosen = old ? ChosenPaths(dlg) : wxArrayString(1, ChosenPath(dlg));
+    if (chosen.size() > 1)
+        TakeOldPaths(chosen);
+    else if (!chosen.empty())
+        TakeChosenPath(field, chosen[0]);
+}
+
+// Several old catalogs; each must be a name this system can read. The output
+// becomes a folder: where it is none yet, the first catalog's own, which
+// updates the catalogs in place.
+void CDlg_Quillmere::TakeOldPaths(const wxArrayString& paths)
+{
+    if (paths.Index(wxString()) != wxNOT_FOUND)
+    {
+        UnreadableName();
+        return;
+    }
+    SetOldPaths(paths);
+    if (!wxDirExists(m_pTextSaveFileLoc->GetValue()))
+        m_pTextSaveFileLoc->SetValue(wxFileName(paths[0]).GetPath());
+}
+
+void CDlg_Quillmere::UnreadableName()
+{
+    wxMessageBox(_("The name of the chosen file cannot be read in this system's character "
+                   "set, so Quillmere cannot use it. Rename the file, or choose another."),
+                 _("Message"), wxOK | wxCENTRE | wxICON_ERROR, this);
 }
 
 // A name this system cannot read (in a charset other than its file names')
 // could only name another file, and an output the system would not keep as
 // a file (a Windows device's name) would lose the catalog: the field keeps
 // its path.
-void CDlg_Quillmere::TakeChosenPath(wxTextCtrl* field, const wxFileDialog& dlg)
+void CDlg_Quillmere::TakeChosenPath(wxTextCtrl* field, const wxString& path)
 {
-    const wxString path = ChosenPath(dlg);
     FileError error;
     const wxString problem = field == m_pTextSaveFileLoc && !FileNameAllowed(path, error)
                                  ? FileErrorText(error)
                                  : wxString();
     if (path.empty())
-        wxMessageBox(_("The name of the chosen file cannot be read in this system's character "
-                       "set, so Quillmere cannot use it. Rename the file, or choose another."),
-                     _("Message"), wxOK | wxCENTRE | wxICON_ERROR, this);
+        UnreadableName();
     else if (!problem.empty())
     {
         // TRANSLATORS: the chosen path, then why it cannot be the output.

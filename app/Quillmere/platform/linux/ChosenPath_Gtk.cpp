@@ -14,3 +14,13 @@ wxString ChosenPath(const wxFileDialog& dialog)
     g_free(name);
     return path;
 }
+
+wxArrayString ChosenPaths(const wxFileDialog& dialog)
+{
+    wxArrayString paths;
+    GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog.GetHandle()));
+    for (GSList* name = names; name; name = name->next)
+        paths.push_back(wxString(static_cast<const char*>(name->data), *wxConvFileName));
+    g_slist_free_full(names, g_free);
+    return paths;
+}

@@ -6,3 +6,10 @@ wxString ChosenPath(const wxFileDialog& dialog)
 {
     return dialog.GetPath();
 }
+
+wxArrayString ChosenPaths(const wxFileDialog& dialog)
+{
+    wxArrayString paths;
+    dialog.GetPaths(paths);
+    return paths;
+}
