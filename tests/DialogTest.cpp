@@ -6,6 +6,7 @@
 #include "WindowSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/dnd.h>
@@ -432,7 +433,7 @@ TEST(Dialog, AFileDroppedOnARowSetsThatRowsPathAndSeveralTheOldCatalogs)
                 if (several && &row == &target)
                     expected = "2 catalogs: dropped.po, second.po";
                 if (several && row.field == dlg.m_pTextSaveFileLoc)
-                    expected = "/home/ann/Downloads";
+                    expected = wxFileName(files[0]).GetPath();
                 EXPECT_EQ(row.field->GetValue(), expected) << window->GetName();
             }
             EXPECT_EQ(dlg.OldPaths().size(), several ? 2u : 1u);

@@ -284,8 +284,12 @@ TEST(FileChooser, ThePathChosenInTheDialogReplacesTheField)
         std::string chosen;
     };
     const Row rows[] = {
+#ifndef __WINDOWS__
+        // The Windows hook can answer only with one path, which a dialog that
+        // lets several be chosen does not report as chosen.
         {dlg.m_pTextOldFileLoc, dlg.m_pBtnOldFileLoc, "Select the old po file",
          dir / "old catalog.po"},
+#endif
         {dlg.m_pTextNewFileLoc, dlg.m_pBtnNewFileLoc, "Select the new po file", dir / "new.po"},
         {dlg.m_pTextSaveFileLoc, dlg.m_pBtnSaveFileLoc, "Select a file", dir / "not yet.po"},
     };
