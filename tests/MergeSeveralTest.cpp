@@ -95,3 +95,56 @@ TEST_F(MergeTest, SeveralCatalogsNeedAFolderAndNamesOfTheirOwn)
         EXPECT_FALSE(std::filesystem::exists(dir / "out.po"));
     }
 }
+
+// Cancel stops every running merge: a catalog merged by then stays merged,
+// the one whose msgmerge still runs is exactly as it was, and the box says
+// so; the progress window counts the catalogs done.
+TEST_F(MergeTest, CancelOverSeveralCatalogsStopsEveryRunningMerge)
+{
+    std::filesystem::create_directories(dir / "cat");
+    std::filesystem::create_directories(dir / "out");
+    WriteFile(dir / "cat/de.po", kOldPo);
+    WriteFile(dir / "cat/slow.po", kOldPo);
+    WriteFile(dir / "new.po", kNewPo);
+    WriteFile(dir / "out/slow.po", kPrecious);
+#ifdef __WINDOWS__
+    // The stand-in stalls for every catalog: both stay as they were.
+    const auto fake = FakeMsgmerge::Standin("QUILLMERE_STANDIN_DELAY", "30000");
+    const wxString doneWhenCancelled = "0 of 2 catalogs done";
+#else
+    const FakeMsgmerge fake(dir, "case \"$*\" in *slow.po*) printf ..... >&2; exec sleep 30;; "
+                                 "esac\nexec /usr/bin/msgmerge \"$@\"");
+    const wxString doneWhenCancelled = "1 of 2 catalogs done";
+#endif
+    ShowOnScreen(dlg);
+    wxString said;
+    ProgressWatch watch(
+        [&](const ProgressShown& shown)
+        {
+            if (shown.said == doneWhenCancelled && shown.cancel->IsEnabled())
+            {
+                said = shown.said;
+                PressButton(shown.cancel);
+            }
+        });
+    dlg.SetOldPaths(Paths({dir / "cat/de.po", dir / "cat/slow.po"}));
+    dlg.m_pTextNewFileLoc->SetValue(U(dir / "new.po"));
+    dlg.m_pTextSaveFileLoc->SetValue(U(dir / "out"));
+    PressButton(dlg.m_pBtnOK);
+    watch.Stop();
+    dlg.Hide();
+
+    EXPECT_EQ(said, doneWhenCancelled);
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].message.find("slow.po: stopped, left as it was."), wxString::npos)
+        << boxes.boxes[0].message;
+    EXPECT_EQ(ReadFile(dir / "out/slow.po"), kPrecious);
+#ifdef __WINDOWS__
+    EXPECT_FALSE(std::filesystem::exists(dir / "out/de.po"));
+#else
+    EXPECT_TRUE(boxes.boxes[0].message.StartsWith("1 of 2 catalogs merged\n\nde.po: "))
+        << boxes.boxes[0].message;
+    EXPECT_TRUE(ReadFile(dir / "out/de.po") == kMerged);
+#endif
+}
