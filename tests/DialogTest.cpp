@@ -440,6 +440,30 @@ TEST(Dialog, AFileDroppedOnARowSetsThatRowsPathAndSeveralTheOldCatalogs)
         }
 }
 
+// From several old catalogs back to one: the output folder becomes the file
+// of that catalog's name in it; an output that is a file stays as it is.
+TEST(Dialog, OneOldCatalogAfterSeveralMakesTheOutputItsFileInTheFolder)
+{
+    TempDir dir;
+    CDlg_Quillmere dlg;
+    auto* drop = dynamic_cast<wxFileDropTarget*>(dlg.m_pTextOldFileLoc->GetDropTarget());
+    ASSERT_NE(drop, nullptr);
+    wxArrayString several, one;
+    several.push_back(U(dir / "de.po"));
+    several.push_back(U(dir / "fr.po"));
+    one.push_back("/po/ja.po");
+    dlg.m_pTextSaveFileLoc->SetValue("/po/out.po");
+    EXPECT_TRUE(drop->OnDropFiles(1, 1, several));
+    EXPECT_EQ(dlg.m_pTextSaveFileLoc->GetValue(), wxFileName(several[0]).GetPath());
+    EXPECT_TRUE(drop->OnDropFiles(1, 1, one));
+    EXPECT_EQ(dlg.OldPaths().size(), 1u);
+    EXPECT_EQ(dlg.m_pTextSaveFileLoc->GetValue(),
+              wxFileName(wxFileName(several[0]).GetPath(), "ja.po").GetFullPath());
+    EXPECT_TRUE(drop->OnDropFiles(1, 1, one));
+    EXPECT_EQ(dlg.m_pTextSaveFileLoc->GetValue(),
+              wxFileName(wxFileName(several[0]).GetPath(), "ja.po").GetFullPath());
+}
+
 // The box after a merge is announced as the toolkit's own boxes are: as an
 // alert, with the text it shows, also a text set after the box was made.
 TEST(Dialog, TheReportBoxIsAnnouncedWithItsText)

@@ -36,6 +36,8 @@ public:
             return false;
         if (files.size() > 1 && m_field == m_dialog->m_pTextOldFileLoc)
             m_dialog->TakeOldPaths(files);
+        else if (m_field == m_dialog->m_pTextOldFileLoc)
+            m_dialog->TakeOldPath(files[0]);
         else
             m_field->SetValue(files[0]);
         return true;

@@ -50,8 +50,10 @@ public:
     // The old row's catalogs, one or several (Dlg_Quillmere_OldCatalogs.cpp)
     wxArrayString OldPaths() const;
     void SetOldPaths(const wxArrayString& paths);
-    // Chosen or dropped: several, with the output made a folder.
+    // Chosen or dropped: several, with the output made a folder; one, with
+    // an output folder made the file of its name there.
     void TakeOldPaths(const wxArrayString& paths);
+    void TakeOldPath(const wxString& path);
 
     // Path settings (Dlg_Quillmere_Paths.cpp)
     bool GetInstallPath(wxString& path);

@@ -105,6 +105,19 @@ void CDlg_Quillmere::TakeChosenPath(wxTextCtrl* field, const wxString& path)
         wxMessageBox(wxString::Format(text, path, problem), _("Message"),
                      wxOK | wxCENTRE | wxICON_ERROR, this);
     }
+    else if (field == m_pTextOldFileLoc)
+        TakeOldPath(path);
     else
         field->SetValue(path);
+}
+
+// One old catalog again, after several: an output folder becomes the file
+// of that catalog's name in it, where the merge of several wrote it.
+void CDlg_Quillmere::TakeOldPath(const wxString& path)
+{
+    m_pTextOldFileLoc->SetValue(path);
+    const wxString output = m_pTextSaveFileLoc->GetValue();
+    if (!output.empty() && wxDirExists(output))
+        m_pTextSaveFileLoc->SetValue(
+            wxFileName(output, wxFileName(path).GetFullName()).GetFullPath());
 }
