@@ -7,12 +7,11 @@
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 
+#include <memory>
 #include <vector>
 
-class wxDialog;
+class ProgressBox;
 class wxEventLoopBase;
-class wxGauge;
-class wxStaticText;
 class wxWindow;
 
 // Several catalogs merged side by side from the dialog, on threads of their
@@ -33,7 +32,6 @@ public:
 
 private:
     void Look();
-    void Show();
 
     wxWindow* m_parent;
     wxStopWatch m_clock;
@@ -43,10 +41,9 @@ private:
     MergeBatch::Ask m_ask;
     std::vector<MergeResult> m_results;
     wxEventLoopBase* m_loop = nullptr;
-    bool m_looking = false; // a question's box runs events of its own
-    wxDialog* m_window = nullptr;
-    wxStaticText* m_text = nullptr;
-    wxGauge* m_gauge = nullptr;
+    bool m_looking = false;             // a question's box runs events of its own
+    std::unique_ptr<ProgressBox> m_box; // once the batch has taken a while
+    wxString m_text;                    // what it says
 };
 
 #endif

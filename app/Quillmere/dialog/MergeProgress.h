@@ -8,10 +8,10 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
-class wxDialog;
+#include <memory>
+
+class ProgressBox;
 class wxEventLoopBase;
-class wxGauge;
-class wxStaticText;
 class wxWindow;
 
 // A merge run from the dialog: on a thread of its own, while an event loop
@@ -39,7 +39,6 @@ private:
     void Look();
     void Update(const MergeState& state);
     void Show();
-    void Say(const wxString& text);
 
     wxWindow* m_parent;
     wxString m_outPath;
@@ -50,9 +49,7 @@ private:
     MergeQuestion m_ask;
     wxEventLoopBase* m_loop = nullptr;
     bool m_asking = false;
-    wxDialog* m_window = nullptr;
-    wxStaticText* m_text = nullptr;
-    wxGauge* m_gauge = nullptr;
+    std::unique_ptr<ProgressBox> m_box; // once the merge has taken a while
     bool m_writingSaid = false;
 };
 
