@@ -13,16 +13,6 @@
 
 namespace
 {
-// What the Merge button's box says under "Finished".
-wxString ReportText(const MergeResult& result)
-{
-    wxString text = result.counts.Summary();
-    for (const wxString& part : {result.report.Lines(), result.SaidBriefly()})
-        if (!part.empty())
-            text << "\n\n" << part;
-    return text;
-}
-
 wxString FailureText(const MergeResult& result)
 {
     return result.refused ? result.reason
@@ -157,7 +147,7 @@ ExitStatus UpdateCatalogs(const std::vector<MergeBatch::Catalog>& catalogs)
                      line = wxString::Format(
                          // TRANSLATORS: a catalog's line after an update: its
                          // path, then what the box after a merge says.
-                         _("%s: Finished. %s"), name, OneLine(ReportText(result)));
+                         _("%s: Finished. %s"), name, OneLine(result.Report()));
                      break;
                  case MergeResult::Failed:
                      ++tally.failed;
@@ -187,7 +177,7 @@ ExitStatus MergeOne(const MergeBatch::Catalog& catalog)
                  switch (result.outcome)
                  {
                  case MergeResult::Merged:
-                     Write(ConsoleStream::Out, _("Finished") + "\n\n" + ReportText(result) + "\n");
+                     Write(ConsoleStream::Out, _("Finished") + "\n\n" + result.Report() + "\n");
                      status = AllMerged;
                      break;
                  case MergeResult::Failed:

@@ -329,6 +329,15 @@ MergeResult Merge::RunToEnd(const MergeQuestion& ask)
     return Commit(output, merged, m_outPath, m_stop);
 }
 
+wxString MergeResult::Report() const
+{
+    wxString text = counts.Summary();
+    for (const wxString& part : {report.Lines(), SaidBriefly()})
+        if (!part.empty())
+            text << "\n\n" << part;
+    return text;
+}
+
 wxString MergeResult::SaidBriefly() const
 {
     const size_t kShown = 3;

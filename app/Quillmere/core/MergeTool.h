@@ -53,6 +53,9 @@ struct MergeResult
 
     // The first of those lines, to show with the outcome.
     wxString SaidBriefly() const;
+    // What "Finished" is followed by: what the output holds, what changed,
+    // and msgmerge's first lines.
+    wxString Report() const;
     // The report's lists, then all of those lines.
     wxString Details() const;
 };

@@ -98,13 +98,9 @@ void CDlg_Quillmere::ShowFailure(const MergeResult& result)
 // Return and Escape close the box as before.
 void CDlg_Quillmere::ShowFinished(const wxString& outPath, const MergeResult& result)
 {
-    wxString summary = result.counts.Summary();
-    for (const wxString& part : {result.report.Lines(), result.SaidBriefly()})
-        if (!part.empty())
-            summary << "\n\n" << part;
     // TRANSLATORS: the box after a merge; the next lines say what the output
     // holds.
-    ReportBox box(this, _("Finished") + "\n\n" + summary, result.Details(),
+    ReportBox box(this, _("Finished") + "\n\n" + result.Report(), result.Details(),
                   wxOK | wxHELP | wxCENTRE | wxICON_INFORMATION);
     // TRANSLATORS: the Finished box's button that opens the merged catalog
     // in the desktop's application for it; "&" marks the Alt key's letter.

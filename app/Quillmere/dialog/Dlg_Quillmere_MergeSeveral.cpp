@@ -15,7 +15,6 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <set>
 #include <thread>
 
 namespace
