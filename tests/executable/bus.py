@@ -143,13 +143,42 @@ def check_alert(app, text):
     return said
 
 
+def finished(app):
+    """The nodes whose name begins with "Finished" (the box saying so)."""
+    return [n for n in accessible_descendants(app) if n.name.startswith("Finished")]
+
+
+def read_details(app):
+    """The text of the open box's details, as a keyboard user reaches it:
+    Tab to "Details", Space unfolds it, Tab goes on into the field that holds
+    them, which is named "Details"."""
+    import pyatspi
+
+    def nodes():
+        return list(accessible_descendants(app))
+
+    def focused():
+        return [n for n in nodes() if n.getState().contains(pyatspi.STATE_FOCUSED)]
+
+    press_until("Tab", lambda: any(n.name == "Details" for n in focused()),
+                "Tab does not reach Details", every=0.5)
+    press_until("space", lambda: any(n.getRoleName() == "text" and n.name == "Details" and
+                                     n.getState().contains(pyatspi.STATE_SHOWING)
+                                     for n in nodes()),
+                "Space does not unfold the details", every=1.0)
+    press_until("Tab", lambda: any(n.getRoleName() == "text" for n in focused()),
+                "Tab does not reach the lists", every=0.5)
+    field = [n for n in focused() if n.getRoleName() == "text"][0]
+    check(field.name == "Details", f"the lists' field is named {field.name!r}")
+    return field.queryText().getText(0, -1)
+
+
 def details(install):
     """The Finished box's lists, by keyboard and screen reader: the box is
     announced with its text, Tab reaches "Details", Space unfolds it, Tab
     goes on into a field named "Details" that holds the lists; Escape closes
     the box, and then ends the program. The box that refuses a merge in
     which msgmerge left a translation out is announced with its text too."""
-    import pyatspi
     root = os.path.dirname(install.dir)
     desktop = on_own_bus()
     data = os.path.join(root, "data")
@@ -160,34 +189,14 @@ def details(install):
     proc = by_keyboard(install, data, env)
     try:
         app = accessible_app(desktop)
-
-        def nodes():
-            return list(accessible_descendants(app))
-
-        def focused():
-            return [n for n in nodes() if n.getState().contains(pyatspi.STATE_FOCUSED)]
-
-        def finished():
-            return [n for n in nodes() if n.name.startswith("Finished")]
-
         said = check_alert(app, "Finished")
         check(said.startswith("Finished\n\n30 messages: "),
               f"the Finished box is described as {said!r}")
-        press_until("Tab", lambda: any(n.name == "Details" for n in focused()),
-                    "Tab does not reach Details", every=0.5)
-        press_until("space", lambda: any(n.getRoleName() == "text" and n.name == "Details" and
-                                         n.getState().contains(pyatspi.STATE_SHOWING)
-                                         for n in nodes()),
-                    "Space does not unfold the details", every=1.0)
-        press_until("Tab", lambda: any(n.getRoleName() == "text" for n in focused()),
-                    "Tab does not reach the lists", every=0.5)
-        field = [n for n in focused() if n.getRoleName() == "text"][0]
-        check(field.name == "Details", f"the lists' field is named {field.name!r}")
-        text = field.queryText().getText(0, -1)
+        text = read_details(app)
         for line in ("New messages, to translate (3):", "    Message 27 changed",
                      "Messages gone, kept as obsolete entries (3):", "    Message 17"):
             check(line + "\n" in text, f"the details lack {line!r}: {text!r}")
-        press_until("Escape", lambda: not finished(), "Escape did not close the box")
+        press_until("Escape", lambda: not finished(app), "Escape did not close the box")
         press_until("Escape", lambda: proc.poll() is not None,
                     "Escape after the box did not end the program")
         check(proc.wait(timeout=10) == 255, "exit status")
