@@ -98,7 +98,7 @@ TEST_F(MergeTest, SeveralCatalogsNeedAFolderAndNamesOfTheirOwn)
 
 // Cancel stops every running merge: a catalog merged by then stays merged,
 // the one whose msgmerge still runs is exactly as it was, and the box says
-// so; the progress window counts the catalogs done.
+// so, with a warning's icon; the progress window counts the catalogs done.
 TEST_F(MergeTest, CancelOverSeveralCatalogsStopsEveryRunningMerge)
 {
     std::filesystem::create_directories(dir / "cat");
@@ -139,6 +139,8 @@ TEST_F(MergeTest, CancelOverSeveralCatalogsStopsEveryRunningMerge)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_NE(boxes.boxes[0].message.find("slow.po: stopped, left as it was."), wxString::npos)
         << boxes.boxes[0].message;
+    // Stopped by the user, not failed.
+    EXPECT_EQ(boxes.boxes[0].style, wxOK | wxHELP | wxCENTRE | wxICON_WARNING);
     EXPECT_EQ(ReadFile(dir / "out/slow.po"), kPrecious);
 #ifdef __WINDOWS__
     EXPECT_FALSE(std::filesystem::exists(dir / "out/de.po"));

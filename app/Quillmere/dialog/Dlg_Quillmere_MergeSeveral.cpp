@@ -87,18 +87,21 @@ bool CDlg_Quillmere::DoMergeSeveral()
                        { return result.outcome == MergeResult::Merged; });
 }
 
-// "Finished" and a line for each catalog, or, with the error icon, how many
-// were merged and why the others were not; each one's report in the
-// details. Open opens the output folder.
+// "Finished" and a line for each catalog, or how many were merged and why the
+// others were not: with the error icon where one failed, a warning's where
+// the user stopped them. Each one's report in the details. Open opens the
+// output folder.
 void CDlg_Quillmere::ShowSeveralFinished(const wxString& folder, const std::vector<wxString>& names,
                                          const std::vector<MergeResult>& results)
 {
     size_t merged = 0;
+    bool failed = false;
     wxString lines, details;
     for (size_t i = 0; i < results.size(); ++i)
     {
         const MergeResult& result = results[i];
         merged += result.outcome == MergeResult::Merged;
+        failed |= result.outcome == MergeResult::Failed;
         if (result.outcome == MergeResult::Merged)
             lines << MergedLine(names[i], result);
         else if (result.outcome == MergeResult::Failed)
@@ -122,7 +125,10 @@ void CDlg_Quillmere::ShowSeveralFinished(const wxString& folder, const std::vect
                   wxPLURAL("%s of %s catalog merged", "%s of %s catalogs merged", results.size()),
                   Number(merged), Number(results.size()));
     ReportBox box(this, heading + "\n\n" + lines.Trim(), details.Trim(),
-                  wxOK | wxHELP | wxCENTRE | (all ? wxICON_INFORMATION : wxICON_ERROR));
+                  wxOK | wxHELP | wxCENTRE |
+                      (all      ? wxICON_INFORMATION
+                       : failed ? wxICON_ERROR
+                                : wxICON_WARNING));
     box.SetHelpLabel(_("&Open"));
     if (box.ShowModal() != wxID_HELP)
         return;
