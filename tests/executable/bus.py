@@ -25,6 +25,14 @@ def on_own_bus():
     return pyatspi.Registry.getDesktop(0)
 
 
+def bridged(env, **more):
+    """The environment 'env' (and 'more') for a program that the scenario
+    reads over the bus: with the toolkit's bridge to it."""
+    env = dict(env, **more)
+    env.pop("NO_AT_BRIDGE", None)
+    return env
+
+
 def accessible_app(desktop, timeout=30.0):
     def find():
         for app in desktop:
@@ -45,8 +53,7 @@ def accessibility(install):
     """What a screen reader finds: each path field named after the label of
     its own row (and related to it), each "..." button named for its row."""
     desktop = on_own_bus()
-    env = dict(install.env)
-    env.pop("NO_AT_BRIDGE", None)
+    env = bridged(install.env)
     proc = subprocess.Popen(install.command(), env=env)
     try:
         app = accessible_app(desktop)
@@ -83,8 +90,7 @@ def right_to_left(install):
     shutil.copytree(os.path.join(os.path.dirname(install.source), "locale"),
                     os.path.join(install.dir, "locale"))
     desktop = on_own_bus()
-    env = dict(install.env, **session_in(root, "ar_EG"))
-    env.pop("NO_AT_BRIDGE", None)
+    env = bridged(install.env, **session_in(root, "ar_EG"))
     proc = subprocess.Popen(install.command(), env=env)
 
     def left(node):
@@ -184,8 +190,7 @@ def details(install):
     data = os.path.join(root, "data")
     os.makedirs(data)
     write_catalogs(data, 30)
-    env = dict(install.env)
-    env.pop("NO_AT_BRIDGE", None)
+    env = bridged(install.env)
     proc = by_keyboard(install, data, env)
     try:
         app = accessible_app(desktop)
@@ -272,8 +277,7 @@ def open_merged(install):
         data = os.path.join(root, case.replace(" ", "").replace(",", "-"))
         os.makedirs(data)
         write_catalogs(data, 10)
-        env = dict(install.env, **data_env)
-        env.pop("NO_AT_BRIDGE", None)
+        env = bridged(install.env, **data_env)
         proc = by_keyboard(install, data, env)
         try:
             wait_for(lambda: any(t.startswith("Finished") for t in texts(proc)),
@@ -361,8 +365,7 @@ def wayland(install):
         os.makedirs(data)
         write_catalogs(data, 100)
         before = folder_contents(data)
-        env = dict(install.env, WAYLAND_DEBUG="client", **wayland_env)
-        env.pop("NO_AT_BRIDGE", None)
+        env = bridged(install.env, WAYLAND_DEBUG="client", **wayland_env)
         protocol_log = os.path.join(root, "protocol.log")
 
         def finished_box():

@@ -5,12 +5,13 @@ read back at the next start; on Windows, the names typed into Wine's file
 dialog as its users type several."""
 
 import os
+import shutil
 import subprocess
 
 from Xlib import display
 
-from .bus import (accessible_app, accessible_descendants, check_alert, finished, on_own_bus,
-                  read_details)
+from .bus import (accessible_app, accessible_descendants, bridged, check_alert, finished,
+                  on_own_bus, read_details)
 from .command_line import proves, real_catalog_folder, reference, translations
 from .common import (TITLE, check, close_box, press_until, stored_form, visible_windows, wait_for,
                      wait_for_window, windows_path)
@@ -33,8 +34,7 @@ def several_catalogs(install):
         french = f.read()
     install.store(f"OldPath={olds[0]}\nNewPath={template}\nSavePath={root}/out.po\n")
     desktop = on_own_bus()
-    env = dict(install.env)
-    env.pop("NO_AT_BRIDGE", None)
+    env = bridged(install.env)
 
     proc = subprocess.Popen(install.command(), env=env)
     try:
@@ -74,14 +74,9 @@ def several_catalogs(install):
         press_until("Return", lambda: not [w for w in app if w is not None and
                                            w.name == "Select the old po file"],
                     "Return does not close the chooser")
-
-        def old_field():
-            return [n for n in accessible_descendants(app)
-                    if n.getRoleName() == "text" and n.name == "Old .po file :"][0]
-        shown = old_field().queryText().getText(0, -1)
-        check(shown == "3 catalogs: de.po, ja.po, ru.po", f"the old row shows {shown!r}")
-        check(old_field().description == "\n".join(olds),
-              f"the old row is described as {old_field().description!r}")
+        shown = old_row(app)
+        check(shown == ("3 catalogs: de.po, ja.po, ru.po", "\n".join(olds)),
+              f"the old row shows and is described as {shown}")
 
         press_until("Tab", lambda: focused("Merge"), "Tab does not reach Merge", every=0.5)
         subprocess.run(["xdotool", "key", "space"], check=True)
@@ -119,16 +114,21 @@ def several_catalogs(install):
     proc = subprocess.Popen(install.command(), env=env)
     try:
         app = accessible_app(desktop)
-
-        def shown():
-            fields = [n for n in accessible_descendants(app)
-                      if n.getRoleName() == "text" and n.name == "Old .po file :"]
-            return fields and fields[0].queryText().getText(0, -1)
-        check(wait_for(shown, "no old row") == "3 catalogs: de.po, ja.po, ru.po",
-              f"at the next start the old row shows {shown()!r}")
+        shown = wait_for(lambda: old_row(app), "no old row")
+        check(shown[0] == "3 catalogs: de.po, ja.po, ru.po",
+              f"at the next start the old row shows {shown[0]!r}")
     finally:
         proc.kill()
         proc.wait()
+
+
+def old_row(app):
+    """What the old row's field shows, and its description (its tooltip), as
+    a screen reader reads them."""
+    for n in accessible_descendants(app):
+        if n.getRoleName() == "text" and n.name == "Old .po file :":
+            return n.queryText().getText(0, -1), n.description
+    return None
 
 
 def several_catalogs_on_windows(install):
@@ -143,8 +143,7 @@ def several_catalogs_on_windows(install):
         shift_jis = in_charset(f.read(), "SHIFT_JIS")
     with open(japanese, "wb") as f:
         f.write(shift_jis)
-    subprocess.run(["cp", os.path.join(os.environ["QUILLMERE_MSGMERGE_DIR"], "msgmerge.exe"),
-                    install.dir], check=True)
+    shutil.copy(os.path.join(os.environ["QUILLMERE_MSGMERGE_DIR"], "msgmerge.exe"), install.dir)
     out = os.path.join(root, "out")
     os.makedirs(out)
     olds = [os.path.join(folder, lang + ".po") for lang in CHOSEN]
