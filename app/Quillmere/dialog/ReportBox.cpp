@@ -25,7 +25,12 @@ ReportBox::ReportBox(wxWindow* parent, const wxString& message, const wxString& 
          [this](wxShowEvent& event)
          {
              if (event.IsShown())
+             {
+                 // Return and Escape are OK's keys; Alt+O is Open's.
+                 if (wxWindow* ok = FindWindow(wxID_OK))
+                     DropMnemonic(ok);
                  Raise();
+             }
              event.Skip();
          });
 }

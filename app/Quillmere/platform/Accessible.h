@@ -14,4 +14,9 @@ void SetAccessibleName(wxWindow* window, const wxString& name);
 // title and the focused button. Called again, it says the new text.
 void SetAlertRole(wxWindow* box, const wxString& text);
 
+// Takes the Alt key's letter off a button whose label the toolkit gives it
+// (GTK's OK is "_OK"), so that a button beside it keeps its own: where two
+// share a letter, Alt and that letter only moves the focus between them.
+void DropMnemonic(wxWindow* button);
+
 #endif

@@ -68,3 +68,6 @@ void SetAlertRole(wxWindow* box, const wxString& text)
 {
     new AlertAccessible(box, text);
 }
+
+// The framework's OK button on Windows has no letter of its own.
+void DropMnemonic(wxWindow*) {}
