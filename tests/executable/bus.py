@@ -235,6 +235,26 @@ def refusal(install, desktop, env):
             proc.wait()
 
 
+def recording_desktop(root, mime_type):
+    """A desktop's data folder (for XDG_DATA_HOME) whose application for
+    'mime_type' is a desktop entry of the test's own, the default in its
+    mimeapps.list, that records the paths it is given in a file. Gives the
+    folder and the file."""
+    record = os.path.join(root, "opened.txt")
+    recorder = os.path.join(root, "recorder")
+    with open(recorder, "w") as f:
+        f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{record}"\n')
+    os.chmod(recorder, 0o755)
+    registered = os.path.join(root, "registered")
+    os.makedirs(os.path.join(registered, "applications"))
+    with open(os.path.join(registered, "applications", "recorder.desktop"), "w") as f:
+        f.write(f"[Desktop Entry]\nType=Application\nName=Recorder\nExec={recorder} %f\n"
+                f"MimeType={mime_type};\n")
+    with open(os.path.join(registered, "applications", "mimeapps.list"), "w") as f:
+        f.write(f"[Default Applications]\n{mime_type}=recorder.desktop\n")
+    return registered, record
+
+
 def open_merged(install):
     """The Finished box's Open hands the merged catalog to the desktop's
     application for .po files (here a desktop entry of the test's own, the
@@ -245,18 +265,7 @@ def open_merged(install):
         return open_merged_on_windows(install)
     root = os.path.dirname(install.dir)
     desktop = on_own_bus()
-    record = os.path.join(root, "opened.txt")
-    recorder = os.path.join(root, "recorder")
-    with open(recorder, "w") as f:
-        f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{record}"\n')
-    os.chmod(recorder, 0o755)
-    registered = os.path.join(root, "registered")
-    os.makedirs(os.path.join(registered, "applications"))
-    with open(os.path.join(registered, "applications", "recorder.desktop"), "w") as f:
-        f.write(f"[Desktop Entry]\nType=Application\nName=Recorder\nExec={recorder} %f\n"
-                "MimeType=text/x-gettext-translation;\n")
-    with open(os.path.join(registered, "applications", "mimeapps.list"), "w") as f:
-        f.write("[Default Applications]\ntext/x-gettext-translation=recorder.desktop\n")
+    registered, record = recording_desktop(root, "text/x-gettext-translation")
     nothing = os.path.join(root, "nothing")
     os.makedirs(nothing)
     adopt_orphans()

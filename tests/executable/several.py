@@ -1,6 +1,7 @@
 """Several old catalogs in the dialog, as a translator updates a release's
 languages by hand: real catalogs chosen in the toolkit's own file chooser,
-merged side by side, the box read by keyboard and screen reader, the list
+merged side by side, the box read by keyboard and screen reader, its Open
+opening the output folder, the list
 read back at the next start; on Windows, the names typed into Wine's file
 dialog as its users type several."""
 
@@ -11,10 +12,10 @@ import subprocess
 from Xlib import display
 
 from .bus import (accessible_app, accessible_descendants, bridged, check_alert, finished,
-                  on_own_bus, read_details)
+                  on_own_bus, read_details, recording_desktop)
 from .command_line import proves, real_catalog_folder, reference, translations
 from .common import (TITLE, check, close_box, press_until, stored_form, visible_windows, wait_for,
-                     wait_for_window, windows_path)
+                     wait_for_window, whole_lines, windows_path)
 from .wine import in_charset
 
 CHOSEN = ("de", "ja", "ru")
@@ -34,7 +35,8 @@ def several_catalogs(install):
         french = f.read()
     install.store(f"OldPath={olds[0]}\nNewPath={template}\nSavePath={root}/out.po\n")
     desktop = on_own_bus()
-    env = bridged(install.env)
+    registered, record = recording_desktop(root, "inode/directory")
+    env = bridged(install.env, XDG_DATA_HOME=registered)
 
     proc = subprocess.Popen(install.command(), env=env)
     try:
@@ -90,7 +92,10 @@ def several_catalogs(install):
         details = read_details(app)
         for lang in CHOSEN:
             check(f"{lang}.po\n" in details, f"the details lack {lang}.po: {details[:300]!r}")
-        press_until("Escape", lambda: not finished(app), "Escape did not close the box")
+        # Open opens the output folder, in the desktop's application for folders.
+        press_until("alt+o", lambda: not finished(app), "Alt+O did not close the box")
+        opened = wait_for(lambda: whole_lines(record), "Open opened nothing", timeout=10)
+        check(opened == folder + "\n", f"Open opened {opened!r}")
         press_until("Escape", lambda: proc.poll() is not None,
                     "Escape after the box did not end the program")
     finally:
