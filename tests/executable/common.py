@@ -99,7 +99,10 @@ def visible_windows(disp):
     return names
 
 
-def wait_for_window(disp, match, timeout=30.0):
+def wait_for_window(disp, match, timeout=90.0):
+    """The first visible window whose name 'match' takes, with its name. A
+    program's first start in a fresh Wine prefix on a loaded machine took
+    more than half a minute to show its window."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         for name, win in visible_windows(disp):
