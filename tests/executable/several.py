@@ -22,6 +22,11 @@ CHOSEN = ("de", "ja", "ru")
 
 
 def several_catalogs(install):
+    """Linux, over the accessibility bus: three of four real catalogs chosen
+    in GTK's chooser (clicked, then Ctrl+clicked); the old row names them;
+    Merge by keyboard updates each in place into msgmerge's bytes; the box
+    is read with a line per catalog and its details, Alt+O opens the folder;
+    the settings file keeps the list and the next start shows it."""
     if install.wine:
         return several_catalogs_on_windows(install)
     import pyatspi
@@ -153,8 +158,9 @@ def several_catalogs_on_windows(install):
     os.makedirs(out)
     olds = [os.path.join(folder, lang + ".po") for lang in CHOSEN]
     references = [reference(old, template) for old in olds]
-    w = lambda path: stored_form(windows_path(path))
-    install.store(f"OldPath={w(olds[0])}\r\nNewPath={w(template)}\r\nSavePath={w(out)}\r\n")
+    stored_path = lambda path: stored_form(windows_path(path))
+    install.store(f"OldPath={stored_path(olds[0])}\r\nNewPath={stored_path(template)}\r\n"
+                  f"SavePath={stored_path(out)}\r\n")
     disp = display.Display()
 
     def merge(choose):
@@ -194,7 +200,7 @@ def several_catalogs_on_windows(install):
     merge(choose=True)
     stored = install.stored()
     check(sorted(stored.split("\r\n")) ==
-          sorted(["", f"OldPath={w(olds[0])}", f"OldPath2={w(olds[1])}", f"OldPath3={w(olds[2])}",
-                  f"NewPath={w(template)}", f"SavePath={w(out)}"]),
+          sorted(["", *(f"OldPath{n}={stored_path(old)}" for n, old in zip(("", 2, 3), olds)),
+                  f"NewPath={stored_path(template)}", f"SavePath={stored_path(out)}"]),
           f"the settings file holds {stored!r}")
     merge(choose=False)
