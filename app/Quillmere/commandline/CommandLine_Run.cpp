@@ -13,13 +13,6 @@
 
 namespace
 {
-wxString FailureText(const MergeResult& result)
-{
-    return result.refused ? result.reason
-                          : _("Merge failed, please check your file path and content.") + "\n\n" +
-                                result.reason;
-}
-
 // A catalog whose merge Ctrl+C stopped.
 wxString Stopped(const wxString& name)
 {
@@ -181,7 +174,7 @@ ExitStatus MergeOne(const MergeBatch::Catalog& catalog)
                      status = AllMerged;
                      break;
                  case MergeResult::Failed:
-                     Write(ConsoleStream::Error, FailureText(result) + "\n");
+                     Write(ConsoleStream::Error, result.FailureText() + "\n");
                      break;
                  case MergeResult::Cancelled:
                      Write(ConsoleStream::Error, Stopped(catalog.outPath) + "\n");

@@ -338,6 +338,12 @@ wxString MergeResult::Report() const
     return text;
 }
 
+wxString MergeResult::FailureText() const
+{
+    return refused ? reason
+                   : _("Merge failed, please check your file path and content.") + "\n\n" + reason;
+}
+
 wxString MergeResult::SaidBriefly() const
 {
     const size_t kShown = 3;

@@ -56,6 +56,9 @@ struct MergeResult
     // What "Finished" is followed by: what the output holds, what changed,
     // and msgmerge's first lines.
     wxString Report() const;
+    // Why it failed, as the user is told: a refusal's own reason, or
+    // msgmerge's after the plea to check the paths.
+    wxString FailureText() const;
     // The report's lists, then all of those lines.
     wxString Details() const;
 };

@@ -77,10 +77,7 @@ bool CDlg_Quillmere::AskToMergeAnyway(const wxString& question)
 // msgmerge's output was refused, the reason says what happened, first.
 void CDlg_Quillmere::ShowFailure(const MergeResult& result)
 {
-    const wxString text =
-        result.refused
-            ? result.reason
-            : _("Merge failed, please check your file path and content.") + "\n\n" + result.reason;
+    const wxString text = result.FailureText();
     const wxString details = result.Details();
     if (details.empty())
     {
