@@ -1,8 +1,8 @@
 // The dialog window: construction, layout, the event table, Exit and teardown.
 
 #include "Dlg_Quillmere.h"
-#include "MergeBatch.h"
 #include "Accessible.h"
+#include "MergeBatch.h"
 #include "MergeTool.h"
 
 #include <wx/button.h>
@@ -34,12 +34,12 @@ public:
     {
         if (files.empty())
             return false;
-        if (files.size() > 1 && m_field == m_dialog->m_pTextOldFileLoc)
-            m_dialog->TakeOldPaths(files);
-        else if (m_field == m_dialog->m_pTextOldFileLoc)
-            m_dialog->TakeOldPath(files[0]);
-        else
+        if (m_field != m_dialog->m_pTextOldFileLoc)
             m_field->SetValue(files[0]);
+        else if (files.size() > 1)
+            m_dialog->TakeOldPaths(files);
+        else
+            m_dialog->TakeOldPath(files[0]);
         return true;
     }
 
