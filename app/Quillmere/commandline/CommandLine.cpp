@@ -37,10 +37,10 @@ ExitStatus Misused(const wxString& why)
 
 wxString Help()
 {
-    // TRANSLATORS: the text of "quillmere --help" after the usage; the
-    // command words, option names and the capitalized placeholders stay in
-    // English, as typed; keep lines under 80 characters.
     return Usage() + "\n" +
+           // TRANSLATORS: the text of "quillmere --help" after the usage; the
+           // command words, option names and the capitalized placeholders
+           // stay in English, as typed; keep lines under 80 characters.
            _("Carries the translations of gettext catalogs over into newer ones with GNU\n"
              "gettext's msgmerge, and checks that none was lost. Without arguments,\n"
              "Quillmere opens its window.\n"
@@ -84,11 +84,12 @@ bool Split(const wxArrayString& args, bool takesFolder, std::vector<wxString>& p
             folder = args[++i];
         else
         {
+            // TRANSLATORS: %s is the option as typed, "--output-dir".
+            const wxString needsFolder = _("the option %s needs a folder");
             // TRANSLATORS: %s is the option as typed, as in "--ouput-dir".
-            why =
-                wxString::Format(arg.StartsWith("--output-dir") ? _("the option %s needs a folder")
-                                                                : _("unknown option %s"),
-                                 arg.BeforeFirst('='));
+            const wxString unknown = _("unknown option %s");
+            why = wxString::Format(arg.StartsWith("--output-dir") ? needsFolder : unknown,
+                                   arg.BeforeFirst('='));
             return false;
         }
     }
@@ -112,8 +113,8 @@ ExitStatus UpdateCommand(const wxArrayString& args)
         return Misused(why);
     if (paths.size() < 2)
         return Misused(_("update takes a template and at least one catalog or folder"));
-    // TRANSLATORS: %s is a path, as typed.
     if (!folder.empty() && !wxDirExists(folder))
+        // TRANSLATORS: %s is a path, as typed.
         return Misused(wxString::Format(_("\"%s\" is not a folder"), folder));
     std::vector<MergeBatch::Catalog> catalogs;
     std::set<wxString> outputs;
@@ -134,8 +135,8 @@ ExitStatus UpdateCommand(const wxArrayString& args)
             wxFileName absolute(out);
             absolute.MakeAbsolute();
             if (!outputs.insert(absolute.GetFullPath()).second)
-                // TRANSLATORS: %s is a file's path.
                 return Misused(wxString::Format(
+                    // TRANSLATORS: %s is a file's path.
                     _("two catalogs would be merged into the same file, \"%s\""), out));
             catalogs.push_back({catalog, paths[0], out});
         }

@@ -82,9 +82,9 @@ struct Tally
     size_t merged = 0, failed = 0, stopped = 0;
     wxString Summary() const
     {
-        // TRANSLATORS: the parts of the line after an update, as in "12
-        // catalogs merged, 1 failed, 2 stopped, left as they were."
         wxString summary = wxString::Format(
+            // TRANSLATORS: the parts of the line after an update, as in "12
+            // catalogs merged, 1 failed, 2 stopped, left as they were."
             wxPLURAL("%s catalog merged", "%s catalogs merged", merged), Number(merged));
         if (failed)
             summary << _(", ")
