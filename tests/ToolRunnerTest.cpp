@@ -5,12 +5,19 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/file.h>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifdef __WINDOWS__
+#include <windows.h>
+#endif
 
 namespace
 {
@@ -29,11 +36,13 @@ public:
     void Errors(const char* data, size_t size) override
     {
         errors.append(data, size);
+        reported = true;
         if (stopOnProgress && errors.find('.') != std::string::npos)
             stopOnProgress->Ask(StopRequest::User);
     }
 
     std::string output, errors;
+    std::atomic<bool> reported{false}; // it has written to its standard error
     size_t pieces = 0;
     wxString refusal;
     StopRequest* stopOnProgress = nullptr;
@@ -192,3 +201,35 @@ TEST(RunTool, OutputTheSinkCannotTakeEndsTheTool)
     EXPECT_EQ(Lines(sink.errors).find("done"), std::string::npos) << sink.errors;
 #endif
 }
+
+#ifdef __WINDOWS__
+// A file this program has open while a tool starts, as a merge beside it
+// reads its catalog, is not handed to the tool: the tool would hold it for
+// its whole run, and that merge could not replace it.
+TEST(RunTool, GetsNoFileThisProgramHasOpen)
+{
+    TempDir dir;
+    WriteFile(dir / "cat.po", Catalog(200));
+    WriteFile(dir / "held.po", "held");
+    WriteFile(dir / "merged.po", "merged");
+    const ScopedEnv path("PATH", PathWithTheStandinFirst());
+    const ScopedEnv slow("QUILLMERE_STANDIN_DELAY", "30000");
+    StopRequest stop;
+    Sink sink;
+    wxFile held(U(dir / "held.po"));
+    ASSERT_TRUE(held.IsOpened());
+    std::thread beside(
+        [&] {
+            RunWith({"--no-fuzzy-matching", U(dir / "cat.po"), U(dir / "cat.po")}, sink, stop);
+        });
+    while (!sink.reported)
+        wxMilliSleep(10);
+    held.Close();
+    EXPECT_TRUE(MoveFileExW(U(dir / "merged.po").wc_str(), U(dir / "held.po").wc_str(),
+                            MOVEFILE_REPLACE_EXISTING))
+        << "error " << GetLastError();
+    stop.Ask(StopRequest::User);
+    beside.join();
+    EXPECT_EQ(ReadFile(dir / "held.po"), "merged");
+}
+#endif

@@ -48,6 +48,43 @@ bool OpenScratchFile(HANDLE& reader, HANDLE& client)
     return reader != INVALID_HANDLE_VALUE;
 }
 
+// Limits what a child inherits to the given handles. Without it, a child gets
+// every inheritable handle of this program, and the C runtime's files are
+// inheritable: a catalog that a merge beside it has open at that moment would
+// stay open in the child for its whole run, and could not be replaced.
+class InheritedOnly
+{
+public:
+    InheritedOnly(HANDLE* handles, size_t size)
+    {
+        SIZE_T bytes = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &bytes);
+        m_buffer.resize(bytes);
+        const auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(m_buffer.data());
+        if (!InitializeProcThreadAttributeList(list, 1, 0, &bytes))
+            return;
+        m_list = list;
+        if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles, size,
+                                       nullptr, nullptr))
+            m_usable = false;
+    }
+    ~InheritedOnly()
+    {
+        if (m_list)
+            DeleteProcThreadAttributeList(m_list);
+    }
+    InheritedOnly(const InheritedOnly&) = delete;
+    InheritedOnly& operator=(const InheritedOnly&) = delete;
+
+    // Null if it could not be made; GetLastError() says why.
+    LPPROC_THREAD_ATTRIBUTE_LIST List() const { return m_usable ? m_list : nullptr; }
+
+private:
+    std::vector<char> m_buffer;
+    LPPROC_THREAD_ATTRIBUTE_LIST m_list = nullptr;
+    bool m_usable = true;
+};
+
 void Close(HANDLE& handle)
 {
     if (handle != INVALID_HANDLE_VALUE && handle != nullptr)
@@ -153,19 +190,24 @@ bool ToolProcess::Start(const wxString& program, const std::vector<wxString>& ar
         return false;
     }
 
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = client;
-    startup.hStdError = errorClient;
-    PROCESS_INFORMATION process = {};
+    STARTUPINFOEXW startup = {};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = input;
+    startup.StartupInfo.hStdOutput = client;
+    startup.StartupInfo.hStdError = errorClient;
     // Suspended until it is surely in the job, so that it cannot outlive us.
     bool inJobAlready = false;
     const HANDLE job = KillOnCloseJob(inJobAlready);
+    HANDLE inherited[] = {input, client, errorClient};
+    InheritedOnly only(inherited, sizeof inherited);
+    startup.lpAttributeList = only.List();
+    PROCESS_INFORMATION process = {};
     const BOOL started =
+        startup.lpAttributeList &&
         CreateProcessW(tool.wc_str(), &commandLine[0], nullptr, nullptr, TRUE,
-                       CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
+                       CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                       nullptr, &startup.StartupInfo, &process);
     const DWORD startError = GetLastError();
     for (HANDLE* h : {&input, &client, &errorClient})
         Close(*h);
