@@ -43,10 +43,25 @@ def accessible_app(desktop, timeout=30.0):
 
 
 def accessible_descendants(node):
-    for child in node:
-        if child is not None:
-            yield child
-            yield from accessible_descendants(child)
+    """The nodes under 'node'; those of a window that closes meanwhile are
+    gone from the bus mid-walk, and left out."""
+    from gi.repository import GLib
+    try:
+        children = [child for child in node if child is not None]
+    except GLib.GError:
+        return
+    for child in children:
+        yield child
+        yield from accessible_descendants(child)
+
+
+def named(node, start):
+    """Whether the node's name begins with 'start' (not, if it is gone)."""
+    from gi.repository import GLib
+    try:
+        return node.name.startswith(start)
+    except GLib.GError:
+        return False
 
 
 def accessibility(install):
@@ -151,7 +166,7 @@ def check_alert(app, text):
 
 def finished(app):
     """The nodes whose name begins with "Finished" (the box saying so)."""
-    return [n for n in accessible_descendants(app) if n.name.startswith("Finished")]
+    return [n for n in accessible_descendants(app) if named(n, "Finished")]
 
 
 def read_details(app):
@@ -379,7 +394,7 @@ def wayland(install):
 
         def finished_box():
             app = accessible_app(desktop)
-            return [n.name for n in accessible_descendants(app) if n.name.startswith("Finished")]
+            return [n.name for n in finished(app)]
 
         def ready(proc):
             app = accessible_app(desktop)
