@@ -218,12 +218,17 @@ TEST(RunTool, GetsNoFileThisProgramHasOpen)
     Sink sink;
     wxFile held(U(dir / "held.po"));
     ASSERT_TRUE(held.IsOpened());
+    std::atomic<bool> ran{false};
     std::thread beside(
-        [&] {
+        [&]
+        {
             RunWith({"--no-fuzzy-matching", U(dir / "cat.po"), U(dir / "cat.po")}, sink, stop);
+            ran = true;
         });
-    while (!sink.reported)
+    // Until the tool runs; a tool that never started ends the wait too.
+    while (!sink.reported && !ran)
         wxMilliSleep(10);
+    EXPECT_TRUE(sink.reported) << "the tool did not run";
     held.Close();
     EXPECT_TRUE(MoveFileExW(U(dir / "merged.po").wc_str(), U(dir / "held.po").wc_str(),
                             MOVEFILE_REPLACE_EXISTING))
